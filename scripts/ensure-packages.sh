@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages named as arguments that are missing. As root it
+# runs apt-get; otherwise it prints the command to run and fails.
+missing=""
+for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+    echo "installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing
+else
+    echo "missing packages; run:"
+    echo "  sudo apt-get install -y$missing"
+    exit 1
+fi

@@ -1,0 +1,28 @@
+// Taking the caller's raster line into the context (every layout but the
+// ten-plane one), with 3-level planes packed five pixels to a byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "encode/raster_line.h"
+#include "interface/output_context.h"
+
+namespace inkband {
+
+// Index: five 2-bit pixels a..e (a in the top bits); value 81a + 27b + 9c +
+// 3d + e, or 0 when any pixel is 3.
+extern const std::array<unsigned char, 1024> kTernaryPackTable;
+
+// Packs the declared span of a 3-level, 2-bit plane line in place and updates
+// its counts (pixelCount = 4 * packed bytes, leadingBlank = 4 * leading zero
+// bytes, trailingBlank 0). Clears the whole bytes in front of the span.
+void PackTernaryLine(WorkingLine& line) noexcept;
+
+// Fills lines[i] and planes[i].current for every input plane from `line`.
+void CaptureLine(OutputContext& context, const CallerLine& line) noexcept;
+
+// Sets lineInBand, lineNumber and bandIndex of `position` from a line number.
+void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept;
+
+}  // namespace inkband

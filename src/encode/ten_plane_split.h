@@ -1,0 +1,44 @@
+// The ten-plane layout: five 4-bit input planes become ten output planes,
+// each through a level-to-code table of its own, written at 4 or 2 bits per
+// pixel into the output plane's line buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "encode/raster_line.h"
+#include "interface/output_context.h"
+
+namespace inkband {
+
+// Output shift of output planes 0..9 (1: 4 bits per pixel, 2: 2 bits).
+inline constexpr int16_t kOutShiftTable[10] = {1, 1, 2, 2, 1, 1, 1, 2, 2, 1};
+
+// Input planes of the layout; output plane j takes input plane j % 5.
+inline constexpr int kTenPlaneInputs = 5;
+
+// Code of input level `level` in output plane `outputPlane` under table set
+// A (splitVariant 1) or B (any other value); 0 for a level at or above the
+// plane's level count.
+unsigned char LevelCode(int16_t splitVariant, int outputPlane, int32_t level) noexcept;
+
+// Output bytes that `inputBytes` input bytes at `inShift` fill at `outShift`.
+int32_t ConvertedBytes(int32_t inputBytes, int16_t inShift, int16_t outShift) noexcept;
+
+// Converts `inputBytes` bytes of an input line at `inShift` into the codes
+// of `outputPlane` at `outShift`, pixel x to pixel x, written to `output`;
+// returns the bytes written (ConvertedBytes). Zero pixels follow the last
+// code to the end of the last byte.
+int32_t ConvertPlaneLine(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
+                         int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
+
+// The same conversion a pixel at a time: clears the output bytes, then ORs
+// each code in at a bit cursor. The reference for ConvertPlaneLine.
+int32_t ConvertPlaneLineByPixel(unsigned char* output, const unsigned char* input, int32_t inputBytes,
+                                int16_t inShift, int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
+
+// Fills lines[j], planes[j].current and lineBuffers[j] for all ten output
+// planes. Masks the span's edge pixels and clears the leading bytes of the
+// caller's non-blank planes in place.
+void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept;
+
+}  // namespace inkband

@@ -1,0 +1,48 @@
+// The call-order state machine. Every entry point with an operation number
+// asks CheckSequence before it does anything and calls AdvanceSequence once
+// it has succeeded. Two constant tables say, per operation, from which states
+// it is allowed and which state it leads to.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/output_context.h"
+
+namespace inkband {
+
+// Operation numbers of the entry points (the tables hold rows for 0 to 10).
+enum SequenceOp : int16_t {
+    kOpInitTwo = 1,
+    kOpInitPart = 3,
+    kOpProduce = 4,
+    kOpComplete = 5,
+    kOpFlush = 6,
+    kOpFormFeed = 8,
+};
+
+inline constexpr int kSequenceOps = 11;
+
+struct SequenceRow {
+    int16_t fromState;  // -1 marks the terminal row of a run
+    int16_t toState;
+    int16_t result;     // 0, or the refusal of a terminal row
+};
+
+struct SequenceTable {
+    int16_t opFirstRow[kSequenceOps];
+    const SequenceRow* rows;
+    int16_t rowCount;
+};
+
+extern const SequenceTable kStandardSequenceTable;
+extern const SequenceTable kFormFeedSequenceTable;
+
+// 0 when `op` is allowed in the current state, else the refusal (-256 or -1);
+// -1 without a SequenceState. Changes nothing.
+int16_t CheckSequence(const SequenceState* sequence, int16_t op) noexcept;
+
+// Moves to the op's next state and returns 0; -1 (nothing changed) when the
+// op is not allowed now or there is no SequenceState.
+int16_t AdvanceSequence(SequenceState* sequence, int16_t op) noexcept;
+
+}  // namespace inkband

@@ -1,0 +1,116 @@
+// The output context and the records it is made of. Everything a job uses
+// belongs to its OutputContext; the caller sees only a pointer to it.
+#pragma once
+
+#include <cstdint>
+
+#include "inkband/output.h"
+
+namespace inkband {
+
+// Fixed limits of a context.
+inline constexpr int kMaxPlanes = 10;          // output planes
+inline constexpr int kMaxInputPlanes = 5;      // plane lines in a RasterLine
+inline constexpr int kChunkSlots = 108;        // chunk slots at OutputOpen
+inline constexpr int32_t kCommandBlockBytes = 80;
+inline constexpr int32_t kBandBlockBytes = 62464;  // band and staging blocks
+
+// A fixed-capacity byte buffer with a write cursor, chained through `next`.
+// The filled part is [base, cursor).
+struct OutputBlock {
+    unsigned char* base;
+    OutputBlock* next;
+    unsigned char* cursor;
+    int32_t capacity;
+    int32_t used;  // fill length kept between calls by the staging blocks
+};
+
+// The context's one ChunkList and its slot array.
+struct ChunkPool {
+    ChunkList* list;
+    Chunk* chunks;
+    int32_t slotCount;  // slots in `chunks`: 108, more once a call needed more
+};
+
+// Call-order state (see call_order.h).
+struct SequenceState {
+    int16_t state;
+    int16_t tableSelect;  // 0 standard table, otherwise form-feed table
+};
+
+// Where a plane's line stands: its non-zero byte span and its band.
+struct LinePosition {
+    uint32_t firstByte;   // first non-zero byte (0 for a blank line)
+    uint32_t lastByte;    // last non-zero byte (0 for a blank line)
+    int16_t lineInBand;   // lineNumber % linesPerBand; -1 before any line
+    int32_t lineNumber;
+    int32_t bandIndex;    // lineNumber / linesPerBand
+    int16_t blankState;   // kLineBlank or kLineHasData
+};
+
+inline constexpr int16_t kLineBlank = 1;
+inline constexpr int16_t kLineHasData = -2;
+
+inline constexpr LinePosition kInitialLinePosition{0, 0, -1, 0, 0, kLineBlank};
+
+// One output plane.
+struct PlaneState {
+    OutputBlock bandBlock;   // head of the plane's band chain
+    LinePosition committed;  // last line that completion accepted
+    LinePosition current;    // line being produced
+    int16_t shift;           // log2(pixels per byte) of the input data
+    int16_t outShift;        // the same for the ten-plane layout's output
+    int16_t ternaryPacked;   // 1: 3-level data packed five pixels to a byte
+};
+
+// What the last producing call did, read by OutputCompleteThree.
+enum ProduceKind : int16_t {
+    kProduceSetUp = 0,
+    kProduceSameBand = 1,
+    kProduceFirstLine = 2,
+    kProduceNewBand = 3,
+    kProduceFlush = 4,
+    kProduceFormFeed = 5,
+};
+
+inline constexpr int16_t kHeaderSent = 2;
+
+// The context's working descriptor of a plane line: the caller's PlaneLine
+// with its counts widened, so that a count derived from a 32,767-pixel line
+// (a ten-plane output line holds up to 32,768 pixels) never wraps.
+struct WorkingLine {
+    unsigned char* data;
+    int32_t pixelCount;
+    int32_t leadingBlank;
+    int32_t trailingBlank;
+};
+
+}  // namespace inkband
+
+// The per-job record. Declared in the global namespace, where the public
+// header names it.
+struct OutputContext {
+    inkband::ChunkPool* chunkPool;
+    int16_t planeBlockCount;  // band blocks per plane: 0 before any page, then 1
+    inkband::PlaneState planes[inkband::kMaxPlanes];
+    inkband::OutputBlock staging[inkband::kMaxPlanes];
+    inkband::OutputBlock commandBlock;  // head of the command chain
+    inkband::WorkingLine lines[inkband::kMaxPlanes];  // working line descriptors
+    int16_t linesPerBand;
+    int16_t produceKind;
+    int16_t headerState;
+    int16_t lastPlaneSet;
+    int16_t formFeedMode;
+    int32_t formFeedLines;
+    int32_t pendingSkip;  // blank bands not yet sent as raster skips
+    int16_t planeLayout;
+    int16_t planeCount;
+    int16_t inputPlaneCount;
+    int16_t splitVariant;
+    inkband::SequenceState* sequence;
+    unsigned char* lineBuffers[inkband::kMaxPlanes];
+    // What the page buffers were made for: later pages of a form-feed job
+    // reuse them only for the same mode and a line no wider.
+    int16_t pageModeIndex;
+    int16_t pageLineWidth;
+};

@@ -1,0 +1,176 @@
+#include "setup/page_setup.h"
+
+#include "encode/ten_plane_split.h"
+#include "interface/call_order.h"
+#include "platform/memory.h"
+#include "setup/mode_table.h"
+#include "stream/commands.h"
+#include "stream/output_block.h"
+
+namespace inkband {
+
+namespace {
+
+struct PlaneFormatChoice {
+    int16_t shift;
+    int16_t outShift;
+    int16_t ternaryPacked;
+};
+
+struct PagePlan {
+    int index;
+    const ModeEntry* entry;
+    int16_t lineWidth;
+    int16_t planeCount;
+    int16_t inputPlaneCount;
+    PlaneFormatChoice planes[kMaxPlanes];
+};
+
+// Shift (log2 of pixels per byte) of a bit depth, or -1 for an unsupported one.
+int16_t ShiftFor(int bitsPerPixel) noexcept {
+    switch (bitsPerPixel) {
+        case 1: return 3;
+        case 2: return 2;
+        case 4: return 1;
+        case 0: return 1;
+        default: return -1;
+    }
+}
+
+bool PlanPlaneFormats(PagePlan& plan) noexcept {
+    const ModeEntry& entry = *plan.entry;
+    for (int i = 0; i < plan.inputPlaneCount; ++i) {
+        const int16_t levels = entry.planeFormats[i].levels;
+        const int bits = entry.planeFormats[i].bitsPerPixel & 0x1F;
+        const bool packTernary = (entry.packingKind == 2 && bits == 2 && levels == 3) ||
+                                 (entry.packingKind == 3 && bits == 4 && (levels == 5 || levels == 6));
+        const int16_t shift = ShiftFor(bits);
+        if (shift < 0) return false;
+        plan.planes[i].ternaryPacked = packTernary ? 1 : 0;
+        plan.planes[i].shift = shift;
+    }
+    if (entry.planeLayout == 6) {
+        for (int j = 0; j < plan.planeCount; ++j) plan.planes[j].outShift = kOutShiftTable[j];
+    }
+    return true;
+}
+
+// Line buffer of ceil(width * bits / 8) + 1 bytes per output plane, then per
+// plane its band block and its staging block, each starting as an empty band
+// command. False when memory runs out; what was allocated stays attached.
+bool AllocatePageBuffers(OutputContext& context, const PagePlan& plan) noexcept {
+    const bool tenPlanes = plan.entry->planeLayout == 6;
+    for (int i = 0; i < plan.planeCount; ++i) {
+        const int shift = tenPlanes ? plan.planes[i].outShift : plan.planes[i].shift;
+        const int32_t bytes = LineBufferBytes(shift, plan.lineWidth);
+        context.lineBuffers[i] = static_cast<unsigned char*>(AllocateZeroed(static_cast<std::size_t>(bytes)));
+        if (context.lineBuffers[i] == nullptr) return false;
+    }
+    for (int i = 0; i < plan.planeCount; ++i) {
+        OutputBlock& band = context.planes[i].bandBlock;
+        if (!GiveBuffer(band, kBandBlockBytes)) return false;
+        StartBandBlock(band);
+        OutputBlock& staging = context.staging[i];
+        if (!GiveBuffer(staging, kBandBlockBytes)) return false;
+        StartBandBlock(staging);
+    }
+    return true;
+}
+
+void ResetLinePositions(OutputContext& context) noexcept {
+    for (int i = 0; i < context.planeCount; ++i) {
+        context.planes[i].committed = kInitialLinePosition;
+        context.planes[i].current = kInitialLinePosition;
+    }
+}
+
+// A later page of a form-feed job: same mode, buffers kept. Every band block
+// starts empty, whatever the previous page's form feed left unsent in it.
+int16_t ReusePage(OutputContext& context, const PagePlan& plan) noexcept {
+    if (plan.index != context.pageModeIndex || plan.lineWidth > context.pageLineWidth) {
+        return OUTPUT_STATUS_BAD_ARGUMENT;
+    }
+    ResetLinePositions(context);
+    for (int i = 0; i < context.planeCount; ++i) {
+        for (OutputBlock* block = &context.planes[i].bandBlock; block != nullptr; block = block->next) {
+            EmptyBandBlock(*block);
+        }
+    }
+    context.pendingSkip = 0;
+    return OUTPUT_STATUS_OK;
+}
+
+int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formFeed) noexcept {
+    // Nothing of an earlier page is left at this point; release defensively
+    // so that a context can never hold two sets of page buffers.
+    ReleasePageResources(context);
+    if (!AllocatePageBuffers(context, plan)) {
+        // Leave nothing half set up: the caller may retry once memory returns.
+        ReleasePageResources(context);
+        return OUTPUT_STATUS_NO_MEMORY;
+    }
+    context.planeBlockCount = 1;
+    context.planeLayout = plan.entry->planeLayout;
+    context.planeCount = plan.planeCount;
+    context.inputPlaneCount = plan.inputPlaneCount;
+    context.splitVariant = plan.entry->splitVariant;
+    for (int i = 0; i < kMaxPlanes; ++i) {
+        context.planes[i].shift = plan.planes[i].shift;
+        context.planes[i].outShift = plan.planes[i].outShift;
+        context.planes[i].ternaryPacked = plan.planes[i].ternaryPacked;
+        context.staging[i].used = static_cast<int32_t>(i < plan.planeCount ? FillLength(context.staging[i]) : 0);
+    }
+    ResetLinePositions(context);
+    context.linesPerBand = plan.entry->linesPerBand;
+    context.produceKind = kProduceSetUp;
+    context.headerState = 0;
+    context.lastPlaneSet = 0;
+    context.formFeedMode = formFeed ? 1 : 0;
+    context.pendingSkip = 0;
+    context.pageModeIndex = static_cast<int16_t>(plan.index);
+    context.pageLineWidth = plan.lineWidth;
+    return OUTPUT_STATUS_OK;
+}
+
+}  // namespace
+
+bool HasPageResources(const OutputContext& context) noexcept {
+    return context.planeBlockCount > 0 && context.planeCount > 0 && context.planes[0].bandBlock.base != nullptr;
+}
+
+void ReleasePageResources(OutputContext& context) noexcept {
+    for (int i = 0; i < kMaxPlanes; ++i) FreeBlockChain(context.planes[i].bandBlock);
+    for (int i = 0; i < kMaxPlanes; ++i) {
+        ReleaseAndClear(context.staging[i].base);
+        context.staging[i].cursor = nullptr;
+        context.staging[i].used = 0;
+        ReleaseAndClear(context.lineBuffers[i]);
+    }
+}
+
+int16_t SetUpPage(OutputContext& context, const JobSettings& settings) noexcept {
+    PagePlan plan{};
+    plan.index = ComputeModeIndex(settings);
+    plan.entry = NonEmptyMode(plan.index);
+    // An empty entry has no band height; later band arithmetic would divide
+    // by zero.
+    if (plan.entry == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    const bool formFeed = SettingsField(settings, OUTPUT_SETTINGS_FORM_FEED_FLAG) == 1;
+    if (formFeed != (context.formFeedMode == 1)) return OUTPUT_STATUS_BAD_ARGUMENT;
+    plan.lineWidth = SettingsField(settings, OUTPUT_SETTINGS_LINE_WIDTH);
+    if (plan.lineWidth < 0) return OUTPUT_STATUS_BAD_ARGUMENT;
+    plan.planeCount = kPlaneCountByLayout[plan.entry->planeLayout];
+    plan.inputPlaneCount = kInputPlaneCountByLayout[plan.entry->planeLayout];
+
+    int16_t status;
+    if (context.formFeedMode == 1 && HasPageResources(context)) {
+        status = ReusePage(context, plan);
+    } else {
+        if (!PlanPlaneFormats(plan)) return OUTPUT_STATUS_BAD_ARGUMENT;
+        status = SetUpPageInFull(context, plan, formFeed);
+    }
+    if (status == OUTPUT_STATUS_OK) AdvanceSequence(context.sequence, kOpInitPart);
+    return status;
+}
+
+}  // namespace inkband

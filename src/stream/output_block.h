@@ -1,0 +1,47 @@
+// Output blocks and block chains. A chain is a head block held by value in
+// the context, followed by separately allocated blocks reached through `next`.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/output_context.h"
+
+namespace inkband {
+
+inline int32_t FillLength(const OutputBlock& block) noexcept {
+    return static_cast<int32_t>(block.cursor - block.base);
+}
+
+inline bool IsEmpty(const OutputBlock& block) noexcept { return block.cursor == block.base; }
+
+// Gives `block` a new zero-filled buffer of `capacity` bytes and resets it
+// (cursor at the start, no next block, used 0). False, with `base` null,
+// when memory runs out.
+bool GiveBuffer(OutputBlock& block, int32_t capacity) noexcept;
+
+// Appends a new block of `capacity` bytes after `last`, which must end its
+// chain. Null when the record or its buffer cannot be had; a record without
+// a buffer stays linked and is released with the chain.
+OutputBlock* AppendBlock(OutputBlock& last, int32_t capacity) noexcept;
+
+// An empty block of the chain, appending an 80-byte block when none is
+// empty. Null when that block cannot be had.
+OutputBlock* FindEmptyBlock(OutputBlock& head) noexcept;
+
+// Releases every buffer of the chain and every block after the head; the
+// head record stays, with null `base` and `next`.
+void FreeBlockChain(OutputBlock& head) noexcept;
+
+// Releases every block after the head and empties the head, keeping its
+// buffer.
+void TrimBlockChain(OutputBlock& head) noexcept;
+
+// Makes sure the chain holds at least `count` empty blocks with a buffer,
+// appending 80-byte blocks as needed. False when memory runs out; blocks
+// appended so far stay (empty) in the chain.
+bool ReserveEmptyBlocks(OutputBlock& head, int count) noexcept;
+
+// Block number `index` of a chain, the head being block 0.
+OutputBlock& ChainBlock(OutputBlock& head, int32_t index) noexcept;
+
+}  // namespace inkband

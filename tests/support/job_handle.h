@@ -1,0 +1,35 @@
+// An open output context for a test, closed when the test ends, with the
+// allocation counters of the test build at hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "inkband/output.h"
+#include "interface/output_context.h"
+#include "platform/allocation_hooks.h"
+
+namespace inkband::test {
+
+struct JobHandle {
+    OutputContext* handle = nullptr;
+    long liveBefore = 0;
+
+    JobHandle() {
+        hooks::StopFailingAllocations();
+        liveBefore = hooks::LiveAllocations();
+        EXPECT_EQ(OutputOpen(&handle), OUTPUT_STATUS_OPENED);
+    }
+    ~JobHandle() {
+        OutputClose(&handle);
+        hooks::StopFailingAllocations();
+        EXPECT_EQ(hooks::LiveAllocations(), liveBefore) << "the job leaked";
+    }
+    JobHandle(const JobHandle&) = delete;
+    JobHandle& operator=(const JobHandle&) = delete;
+
+    OutputContext& context() { return *handle; }
+    int16_t state() const { return handle->sequence->state; }
+    int16_t table() const { return handle->sequence->tableSelect; }
+};
+
+}  // namespace inkband::test
