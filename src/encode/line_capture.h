@@ -16,10 +16,15 @@ extern const std::array<unsigned char, 1024> kTernaryPackTable;
 
 // Packs the declared span of a 3-level, 2-bit plane line in place and updates
 // its counts (pixelCount = 4 * packed bytes, leadingBlank = 4 * leading zero
-// bytes, trailingBlank 0). Clears the whole bytes in front of the span.
+// bytes, trailingBlank 0). Clears the whole bytes in front of the span. A
+// line without a pixel to code (IsBlankLine) packs to nothing: its counts
+// become 0 and no byte is read or written.
 void PackTernaryLine(WorkingLine& line) noexcept;
 
-// Fills lines[i] and planes[i].current for every input plane from `line`.
+// Fills lines[i] and planes[i].current for every input plane from `line`:
+// the descriptors point at the caller's bytes; planes marked ternaryPacked
+// (2-bit) are packed in place first. A plane without a pixel to code is blank
+// and its bytes are not touched.
 void CaptureLine(OutputContext& context, const CallerLine& line) noexcept;
 
 // Sets lineInBand, lineNumber and bandIndex of `position` from a line number.

@@ -17,8 +17,9 @@ inline constexpr unsigned char kLastPixelMask[9] = {0x00, 0x01, 0x03, 0x07, 0x0F
 // Narrows the pixel range [start, start + count) to its first and last
 // non-zero pixel: 0 with start at the first and count = last - first + 1, or
 // start unchanged and count 0 for a blank range. -1, nothing changed, for a
-// null pointer, a bit depth that does not divide 8 (0 and 3 included), a
-// negative start or count, or a range ending beyond pixel 32,767.
+// null pointer, a bit depth other than 1, 2, 4 or 8 (0 and 3 included,
+// refused before any division), a negative start or count, or a range
+// ending beyond pixel 32,767. Reads only the bytes of the range.
 int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& start, int16_t& count) noexcept;
 
 // As FindPixelSpan, then turns the span into bytes: start = first byte F,

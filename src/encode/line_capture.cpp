@@ -1,0 +1,115 @@
+#include "encode/line_capture.h"
+
+#include "encode/pixel_span.h"
+
+namespace inkband {
+
+namespace {
+
+constexpr int32_t kTernaryShift = 2;  // 3-level planes arrive at 2 bits per pixel
+
+constexpr std::array<unsigned char, 1024> MakeTernaryPackTable() noexcept {
+    std::array<unsigned char, 1024> table{};
+    for (unsigned index = 0; index < table.size(); ++index) {
+        unsigned value = 0;
+        bool hasThree = false;
+        for (int shift = 8; shift >= 0; shift -= 2) {
+            const unsigned pixel = (index >> shift) & 3u;
+            hasThree = hasThree || pixel == 3;
+            value = value * 3 + pixel;
+        }
+        table[index] = static_cast<unsigned char>(hasThree ? 0 : value);
+    }
+    return table;
+}
+
+inline unsigned char PackWindow(unsigned window) noexcept { return kTernaryPackTable[window & 0x3FFu]; }
+
+}  // namespace
+
+constexpr std::array<unsigned char, 1024> kTernaryPackTable = MakeTernaryPackTable();
+
+static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
+
+// Five 2-bit pixels make one packed byte, base 3, first pixel the most
+// significant digit; a group holding a 3 packs to 0. Five input bytes (20
+// pixels) give four packed bytes:
+//
+//   input   aaaaaaaa bbbbbbbb cccccccc dddddddd eeeeeeee
+//   windows [a  +b2] [b6  +c4] [c4  +d6] [d2  + e]
+//
+// The packed bytes overwrite the start of the line: packed byte n is written
+// after input bytes up to n + n / 4 + 1 have been read, so nothing is
+// overwritten before it is used.
+void PackTernaryLine(WorkingLine& line) noexcept {
+    unsigned char* bytes = line.data;
+    int32_t packed = 0;
+    if (!IsBlankLine(line)) {
+        ZeroFill(bytes, line.leadingBlank >> kTernaryShift);
+        // Bytes up to the one holding the last declared pixel; at least 1,
+        // since the span is not empty.
+        const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> kTernaryShift) + 1;
+        int32_t in = 0;
+        for (; inputBytes - in >= 5; in += 5) {
+            const unsigned a = bytes[in], b = bytes[in + 1], c = bytes[in + 2], d = bytes[in + 3], e = bytes[in + 4];
+            bytes[packed++] = PackWindow((a << 2) | (b >> 6));
+            bytes[packed++] = PackWindow((b << 4) | (c >> 4));
+            bytes[packed++] = PackWindow((c << 6) | (d >> 2));
+            bytes[packed++] = PackWindow((d << 8) | e);
+        }
+        // The last 1 to 4 bytes; pixels beyond the line count as 0.
+        for (int window = 6; in < inputBytes;) {
+            const unsigned next = in + 1 < inputBytes ? bytes[in + 1] : 0u;
+            bytes[packed++] = PackWindow(((static_cast<unsigned>(bytes[in]) << 8) | next) >> window);
+            if (window == 0) {
+                window = 6;
+                in += 2;
+            } else {
+                window -= 2;
+                in += 1;
+            }
+        }
+    }
+    line.pixelCount = packed << kTernaryShift;
+    line.leadingBlank = FirstNonZeroByte(bytes, 0, packed) << kTernaryShift;
+    line.trailingBlank = 0;
+}
+
+void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept {
+    const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
+    position.lineNumber = lineNumber;
+    position.bandIndex = lineNumber / perBand;
+    position.lineInBand = static_cast<int16_t>(lineNumber % perBand);
+}
+
+void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
+    int planeCount = context.inputPlaneCount;
+    if (planeCount > kMaxInputPlanes) planeCount = kMaxInputPlanes;
+
+    // The descriptors point at the caller's bytes; the line buffers are not used.
+    for (int i = 0; i < planeCount; ++i) {
+        const CallerPlane& plane = line.planes[i];
+        context.lines[i] = WorkingLine{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
+    }
+
+    for (int i = 0; i < planeCount; ++i) {
+        WorkingLine& working = context.lines[i];
+        PlaneState& plane = context.planes[i];
+        LinePosition& current = plane.current;
+        current.firstByte = 0;
+        current.lastByte = 0;
+        current.blankState = kLineBlank;
+        if (!IsBlankLine(working)) {
+            // Packing is defined for 2-bit data; page setup marks no other depth.
+            if (plane.ternaryPacked != 0 && plane.shift == kTernaryShift) PackTernaryLine(working);
+            int32_t first = 0;
+            int32_t last = 0;
+            current.blankState = FindByteSpan(working, plane.shift, first, last);
+            current.firstByte = static_cast<uint32_t>(first);
+            current.lastByte = static_cast<uint32_t>(last);
+        }
+        PlaceLine(current, line.lineNumber, context.linesPerBand);
+    }
+}
+
+}  // namespace inkband

@@ -1,0 +1,95 @@
+#include "encode/line_record.h"
+
+#include <cstring>
+
+#include "encode/run_length.h"
+#include "stream/commands.h"
+#include "stream/output_block.h"
+
+namespace inkband {
+
+namespace {
+
+constexpr unsigned char kRecordEnd = 0x80;
+
+// Bytes F..L of a line with data; none for an inverted span.
+inline int32_t SpanBytes(const LinePosition& position) noexcept {
+    const int32_t bytes = static_cast<int32_t>(position.lastByte) - static_cast<int32_t>(position.firstByte) + 1;
+    return bytes > 0 ? bytes : 0;
+}
+
+// Whether the record of `position` is the blank record.
+inline bool IsBlankRecord(const LinePosition& position, const unsigned char* lineBytes) noexcept {
+    return position.blankState == kLineBlank || lineBytes == nullptr;
+}
+
+// The zero prefix for `zeros` leading zero bytes, as groups:
+//   81 00          per 128 while more than 128 remain
+//   (1 - r) 00     for the remaining r (00 00 for one zero, a literal)
+int32_t WriteZeroPrefix(unsigned char* out, int32_t zeros) noexcept {
+    int32_t written = 0;
+    for (; zeros > 128; zeros -= 128) {
+        out[written++] = 0x81;
+        out[written++] = 0x00;
+    }
+    if (zeros > 0) {
+        out[written++] = static_cast<unsigned char>(1 - zeros);
+        out[written++] = 0x00;
+    }
+    return written;
+}
+
+}  // namespace
+
+int32_t LineRecordBound(const LinePosition& position) noexcept {
+    if (position.blankState == kLineBlank) return 1;
+    return ZeroPrefixBytes(static_cast<int32_t>(position.firstByte)) + EncodedBound(SpanBytes(position)) + 1;
+}
+
+// Record of a line with data, first non-zero byte F, last L:
+//   +------------------------------+----------------------+----+
+//   | zero prefix for bytes 0..F-1 | groups of bytes F..L | 80 |
+//   +------------------------------+----------------------+----+
+// Bytes after L are not coded. A blank line is the single byte 80.
+void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes) noexcept {
+    if (IsBlankRecord(position, lineBytes)) {
+        AppendBlankRecords(block, 1);
+        return;
+    }
+    const int32_t first = static_cast<int32_t>(position.firstByte);
+    int32_t written = WriteZeroPrefix(block.cursor, first);
+    written += EncodeRuns(block.cursor + written, lineBytes + first, static_cast<uint16_t>(SpanBytes(position)));
+    block.cursor[written++] = kRecordEnd;
+    block.cursor += written;
+    AddBandBodyLength(block, written);
+}
+
+void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
+    if (count <= 0) return;
+    std::memset(block.cursor, kRecordEnd, static_cast<std::size_t>(count));
+    block.cursor += count;
+    AddBandBodyLength(block, count);
+}
+
+OutputBlock& BandBlockFor(OutputContext& context, int plane, int32_t bandIndex) noexcept {
+    const int32_t blocks = context.planeBlockCount > 0 ? context.planeBlockCount : 1;
+    int32_t position = bandIndex % blocks;
+    if (position < 0) position += blocks;
+    return ChainBlock(context.planes[plane].bandBlock, position);
+}
+
+void AppendLineToBand(OutputContext& context) noexcept {
+    for (int i = 0; i < context.planeCount && i < kMaxPlanes; ++i) {
+        PlaneState& plane = context.planes[i];
+        OutputBlock& block = BandBlockFor(context, i, plane.committed.bandIndex);
+        // Blank records for the lines between the last accepted line and this one.
+        const int32_t skipped = plane.current.lineInBand - 1 - plane.committed.lineInBand;
+        if (skipped > 0) {
+            AppendBlankRecords(block, skipped);
+            plane.committed.lineInBand = static_cast<int16_t>(plane.committed.lineInBand + skipped);
+        }
+        AppendLineRecord(plane.current, block, context.lines[i].data);
+    }
+}
+
+}  // namespace inkband

@@ -1,0 +1,209 @@
+#include "encode/pixel_span.h"
+
+#include <bit>
+#include <cstring>
+
+namespace inkband {
+
+namespace {
+
+// A word of eight bytes, loaded without alignment assumptions.
+inline uint64_t LoadWord(const unsigned char* bytes) noexcept {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Position (0 = lowest address) of the first and last non-zero byte of a
+// non-zero word loaded by LoadWord.
+inline int32_t FirstByteOfWord(uint64_t word) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(word) >> 3;
+    } else {
+        return std::countl_zero(word) >> 3;
+    }
+}
+
+inline int32_t LastByteOfWord(uint64_t word) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        return 7 - (std::countl_zero(word) >> 3);
+    } else {
+        return 7 - (std::countr_zero(word) >> 3);
+    }
+}
+
+// The mask tables hold, for n bits, the n top bits and the n low bits.
+constexpr bool MaskTablesFollowTheirRule() noexcept {
+    for (unsigned n = 0; n <= 8; ++n) {
+        if (kFirstPixelMask[n] != ((0xFF00u >> n) & 0xFFu) || kLastPixelMask[n] != (0xFFu >> (8 - n))) return false;
+    }
+    return true;
+}
+static_assert(MaskTablesFollowTheirRule());
+
+// Pixels of positions f..ppb-1 of a byte at b bits per pixel: the 8 - b*f
+// low bits.
+inline unsigned MaskFrom(int32_t bits, int32_t position) noexcept { return kLastPixelMask[8 - bits * position]; }
+
+// Pixels of positions 0..e-1 of a byte (1 <= e <= ppb): the b*e top bits.
+inline unsigned MaskBefore(int32_t bits, int32_t position) noexcept { return kFirstPixelMask[bits * position]; }
+
+// Position of the first and the last non-zero pixel of a non-zero byte.
+inline int32_t FirstPixelOf(unsigned value, int32_t bits) noexcept {
+    return std::countl_zero(static_cast<unsigned char>(value)) / bits;
+}
+
+inline int32_t LastPixelOf(unsigned value, int32_t bits) noexcept {
+    return (7 - std::countr_zero(static_cast<unsigned char>(value))) / bits;
+}
+
+// log2 of the pixels per byte for 1, 2, 4 or 8 bits per pixel; -1 for any
+// other depth.
+inline int32_t ShiftForBits(int32_t bits) noexcept {
+    if (bits <= 0 || bits > 8 || (bits & (bits - 1)) != 0) return -1;
+    return 3 - std::countr_zero(static_cast<unsigned>(bits));
+}
+
+}  // namespace
+
+int32_t FirstNonZeroByteBytewise(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    for (int32_t i = from; i < to; ++i) {
+        if (bytes[i] != 0) return i;
+    }
+    return to;
+}
+
+int32_t LastNonZeroByteBytewise(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    for (int32_t i = to - 1; i >= from; --i) {
+        if (bytes[i] != 0) return i;
+    }
+    return from - 1;
+}
+
+int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    int32_t i = from;
+    for (; to - i >= 8; i += 8) {
+        const uint64_t word = LoadWord(bytes + i);
+        if (word != 0) return i + FirstByteOfWord(word);
+    }
+    return FirstNonZeroByteBytewise(bytes, i, to);
+}
+
+int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    int32_t i = to;
+    for (; i - from >= 8; i -= 8) {
+        const uint64_t word = LoadWord(bytes + i - 8);
+        if (word != 0) return i - 8 + LastByteOfWord(word);
+    }
+    return LastNonZeroByteBytewise(bytes, from, i);
+}
+
+int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& start, int16_t& count) noexcept {
+    const int32_t shift = ShiftForBits(bitsPerPixel);
+    if (data == nullptr || shift < 0 || start < 0 || count < 0) return -1;
+    if (static_cast<int16_t>(start + count) < 0) return -1;  // ends beyond pixel 32,767
+    if (count == 0) return 0;
+
+    const int32_t bits = bitsPerPixel;
+    const int32_t perByte = 1 << shift;
+    const int32_t begin = start;
+    const int32_t end = begin + count;
+    const int32_t headByte = begin >> shift;
+    const int32_t tailByte = (end - 1) >> shift;
+    const unsigned headMask = MaskFrom(bits, begin & (perByte - 1));
+    const unsigned tailMask = MaskBefore(bits, ((end - 1) & (perByte - 1)) + 1);
+
+    // A byte of the range with the pixels outside [begin, end) cleared.
+    auto rangeByte = [&](int32_t index) noexcept {
+        unsigned value = data[index];
+        if (index == headByte) value &= headMask;
+        if (index == tailByte) value &= tailMask;
+        return value;
+    };
+
+    // Forward: the partial head byte, whole bytes, the partial tail byte.
+    int32_t firstIndex = headByte;
+    unsigned firstValue = rangeByte(headByte);
+    if (firstValue == 0 && tailByte > headByte) {
+        firstIndex = FirstNonZeroByte(data, headByte + 1, tailByte);
+        firstValue = rangeByte(firstIndex);  // firstIndex is tailByte when none was found
+    }
+    if (firstValue == 0) {
+        count = 0;  // blank range: start stays
+        return 0;
+    }
+    const int32_t first = (firstIndex << shift) + FirstPixelOf(firstValue, bits);
+
+    // Backward, from the tail byte down to the byte of the first pixel.
+    int32_t lastIndex = tailByte;
+    unsigned lastValue = rangeByte(tailByte);
+    if (lastValue == 0) {
+        lastIndex = LastNonZeroByte(data, firstIndex + 1, tailByte);
+        if (lastIndex <= firstIndex) lastIndex = firstIndex;
+        lastValue = rangeByte(lastIndex);
+    }
+    const int32_t last = (lastIndex << shift) + LastPixelOf(lastValue, bits);
+
+    start = static_cast<int16_t>(first);
+    count = static_cast<int16_t>(last - first + 1);
+    return 0;
+}
+
+int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_t* start, int16_t* count,
+                         unsigned char* edgeBytes) noexcept {
+    if (start == nullptr || count == nullptr || edgeBytes == nullptr) return -1;
+    edgeBytes[0] = 0;
+    edgeBytes[1] = 0;
+    if (FindPixelSpan(data, bitsPerPixel, *start, *count) != 0) return -1;
+    if (*count == 0) {
+        *start = 0;
+        return 0;
+    }
+
+    const int32_t bits = bitsPerPixel;
+    const int32_t shift = ShiftForBits(bits);
+    const int32_t perByte = 1 << shift;
+    const int32_t first = *start;
+    const int32_t end = first + *count;  // one past the last non-zero pixel
+    const int32_t firstByte = first >> shift;
+    const int32_t firstPosition = first & (perByte - 1);
+    const int32_t endByte = end >> shift;
+    const int32_t endPosition = end & (perByte - 1);
+
+    int32_t wholeBytes = endByte - firstByte - 1;
+    unsigned head = data[firstByte] & MaskFrom(bits, firstPosition);
+    unsigned tail = endPosition != 0 ? data[endByte] & MaskBefore(bits, endPosition) : 0u;
+    if (wholeBytes < 0) {  // the span lies within byte F
+        head &= tail;
+        tail = 0;
+        wholeBytes = 0;
+    }
+    *start = static_cast<int16_t>(firstByte);
+    *count = static_cast<int16_t>(wholeBytes);
+    edgeBytes[0] = static_cast<unsigned char>(head);
+    edgeBytes[1] = static_cast<unsigned char>(tail);
+    return 0;
+}
+
+int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte, int32_t& lastByte) noexcept {
+    firstByte = 0;
+    lastByte = 0;
+    // An empty declared span holds no pixel to code, whatever its bytes hold.
+    if (IsBlankLine(line)) return kLineBlank;
+    const int32_t spanEnd = line.pixelCount - line.trailingBlank;
+
+    const int32_t low = line.leadingBlank >> shift;
+    const int32_t high = (spanEnd - 1) >> shift;
+    const int32_t first = FirstNonZeroByte(line.data, low, high + 1);
+    if (first > high) return kLineBlank;
+    firstByte = first;
+    lastByte = LastNonZeroByte(line.data, first, high + 1);
+    return kLineHasData;
+}
+
+void ZeroFill(unsigned char* bytes, int32_t count) noexcept {
+    if (bytes == nullptr || count < 1) return;
+    std::memset(bytes, 0, static_cast<std::size_t>(count));
+}
+
+}  // namespace inkband

@@ -1,0 +1,228 @@
+#include "encode/ten_plane_split.h"
+
+#include <initializer_list>
+
+#include "encode/line_capture.h"
+#include "encode/pixel_span.h"
+
+namespace inkband {
+
+namespace {
+
+// Level-to-code conversion of one output plane: levels below `levelCount`
+// take codes[level], all others code 0.
+struct Conversion {
+    int levelCount;
+    unsigned char codes[10];
+};
+
+// Set A, splitVariant 1. Output plane j reads input plane j % 5.
+constexpr Conversion kSetA[10] = {
+    {10, {0, 0, 1, 3, 3, 6, 6, 4, 9, 9}},   //  0: C, 4 bits
+    {10, {0, 1, 1, 1, 3, 3, 6, 9, 8, 11}},  //  1: M, 4 bits
+    {8, {0, 1, 2, 2, 2, 3, 3, 3}},          //  2: Y, 2 bits
+    {5, {0, 1, 2, 2, 2}},                   //  3: k, 2 bits
+    {10, {0, 1, 1, 1, 3, 3, 6, 9, 8, 11}},  //  4: H, 4 bits
+    {10, {0, 1, 1, 1, 3, 3, 6, 9, 8, 11}},  //  5: C, 4 bits
+    {10, {0, 0, 1, 3, 3, 6, 6, 4, 9, 9}},   //  6: M, 4 bits
+    {8, {0, 0, 0, 1, 2, 1, 2, 3}},          //  7: Y, 2 bits
+    {5, {0, 0, 0, 1, 2}},                   //  8: k, 2 bits
+    {10, {0, 0, 1, 3, 3, 6, 6, 4, 9, 9}},   //  9: H, 4 bits
+};
+
+// Set B, every other splitVariant.
+constexpr Conversion kSetB[10] = {
+    {5, {0, 1, 1, 1, 2}},                  //  0: C, 4 bits
+    {5, {0, 1, 1, 1, 2}},                  //  1: M, 4 bits
+    {5, {0, 1, 2, 2, 2}},                  //  2: Y, 2 bits
+    {5, {0, 1, 2, 2, 2}},                  //  3: k, 2 bits
+    {10, {0, 1, 1, 1, 2, 2, 5, 8, 7, 9}},  //  4: H, 4 bits
+    {5, {0, 0, 1, 2, 2}},                  //  5: C, 4 bits
+    {5, {0, 0, 1, 2, 2}},                  //  6: M, 4 bits
+    {5, {0, 0, 0, 1, 2}},                  //  7: Y, 2 bits
+    {5, {0, 0, 0, 1, 2}},                  //  8: k, 2 bits
+    {10, {0, 0, 1, 2, 2, 5, 5, 3, 8, 8}},  //  9: H, 4 bits
+};
+
+constexpr const Conversion& ConversionOf(int16_t splitVariant, int outputPlane) noexcept {
+    return splitVariant == 1 ? kSetA[outputPlane] : kSetB[outputPlane];
+}
+
+constexpr bool CodesFitTheirPlanes() noexcept {
+    for (int plane = 0; plane < 10; ++plane) {
+        const unsigned limit = (1u << (8 >> kOutShiftTable[plane])) - 1;
+        for (const Conversion* set : {&kSetA[plane], &kSetB[plane]}) {
+            if (set->codes[0] != 0) return false;
+            for (int level = 0; level < set->levelCount; ++level) {
+                if (set->codes[level] > limit) return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(CodesFitTheirPlanes(), "every code fits its output pixel and level 0 is code 0");
+
+// Codes of the two pixels of a 4-bit input byte, for every byte value, per
+// set and output plane: at 4 bits out the whole output byte, at 2 bits out
+// the 4 bits the two codes fill.
+struct ByteCodes {
+    unsigned char wide[2][10][256];
+    unsigned char narrow[2][10][256];
+};
+
+constexpr unsigned char CodeOf(const Conversion& conversion, unsigned level) noexcept {
+    return level < static_cast<unsigned>(conversion.levelCount) ? conversion.codes[level] : 0;
+}
+
+constexpr ByteCodes MakeByteCodes() noexcept {
+    ByteCodes table{};
+    for (int set = 0; set < 2; ++set) {
+        for (int plane = 0; plane < 10; ++plane) {
+            const Conversion& conversion = set == 0 ? kSetA[plane] : kSetB[plane];
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                const unsigned first = CodeOf(conversion, byte >> 4);
+                const unsigned second = CodeOf(conversion, byte & 0x0Fu);
+                table.wide[set][plane][byte] = static_cast<unsigned char>(((first & 0x0Fu) << 4) | (second & 0x0Fu));
+                table.narrow[set][plane][byte] = static_cast<unsigned char>(((first & 0x03u) << 2) | (second & 0x03u));
+            }
+        }
+    }
+    return table;
+}
+
+constexpr ByteCodes kByteCodes = MakeByteCodes();
+
+static_assert(kByteCodes.wide[0][0][0x72] == 0x41 && kByteCodes.narrow[0][2][0x72] == 0x0E);
+
+void MarkBlank(LinePosition& position) noexcept {
+    position.firstByte = 0;
+    position.lastByte = 0;
+    position.blankState = kLineBlank;
+}
+
+}  // namespace
+
+unsigned char LevelCode(int16_t splitVariant, int outputPlane, int32_t level) noexcept {
+    if (outputPlane < 0 || outputPlane >= 10 || level < 0) return 0;
+    return CodeOf(ConversionOf(splitVariant, outputPlane), static_cast<unsigned>(level));
+}
+
+int32_t ConvertedBytes(int32_t inputBytes, int16_t inShift, int16_t outShift) noexcept {
+    if (inputBytes <= 0) return 0;
+    const int32_t pixels = inputBytes << inShift;
+    return (pixels + (1 << outShift) - 1) >> outShift;
+}
+
+int32_t ConvertPlaneLineByPixel(unsigned char* output, const unsigned char* input, int32_t inputBytes,
+                                int16_t inShift, int16_t outShift, int16_t splitVariant, int outputPlane) noexcept {
+    const int32_t outputBytes = ConvertedBytes(inputBytes, inShift, outShift);
+    ZeroFill(output, outputBytes);
+    const int bitsIn = 8 >> inShift;
+    const int pixelsIn = 1 << inShift;
+    const int bitsOut = 8 >> outShift;
+    const unsigned inMask = (1u << bitsIn) - 1;
+    const unsigned outMask = (1u << bitsOut) - 1;
+
+    int32_t out = 0;
+    int cursor = 8 - bitsOut;  // bit position of the next output pixel
+    for (int32_t in = 0; in < inputBytes; ++in) {
+        for (int pixel = 0; pixel < pixelsIn; ++pixel) {
+            const unsigned level = (static_cast<unsigned>(input[in]) >> (8 - bitsIn * (pixel + 1))) & inMask;
+            const unsigned code = LevelCode(splitVariant, outputPlane, static_cast<int32_t>(level)) & outMask;
+            if (code != 0) output[out] = static_cast<unsigned char>(output[out] | (code << cursor));
+            cursor -= bitsOut;
+            if (cursor < 0) {
+                cursor += 8;
+                ++out;
+            }
+        }
+    }
+    return outputBytes;
+}
+
+// 4-bit input: one lookup per input byte, which yields the byte's two codes
+// already placed for the output depth.
+//   4 bits out:  in[x]                 -> out[x]
+//   2 bits out:  in[2x], in[2x + 1]    -> out[x] (high nibble, low nibble)
+int32_t ConvertPlaneLine(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
+                         int16_t outShift, int16_t splitVariant, int outputPlane) noexcept {
+    if (inShift != 1 || (outShift != 1 && outShift != 2) || outputPlane < 0 || outputPlane >= 10) {
+        return ConvertPlaneLineByPixel(output, input, inputBytes, inShift, outShift, splitVariant, outputPlane);
+    }
+    const int set = splitVariant == 1 ? 0 : 1;
+    int32_t out = 0;
+    if (outShift == 1) {
+        const unsigned char* codes = kByteCodes.wide[set][outputPlane];
+        for (int32_t in = 0; in < inputBytes; ++in) output[out++] = codes[input[in]];
+        return out;
+    }
+    const unsigned char* codes = kByteCodes.narrow[set][outputPlane];
+    int32_t in = 0;
+    for (; inputBytes - in >= 2; in += 2) {
+        output[out++] = static_cast<unsigned char>((codes[input[in]] << 4) | codes[input[in + 1]]);
+    }
+    if (in < inputBytes) output[out++] = static_cast<unsigned char>(codes[input[in]] << 4);
+    return out;
+}
+
+void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
+    const int outputCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
+    const int inputCount = context.inputPlaneCount < kTenPlaneInputs ? context.inputPlaneCount : kTenPlaneInputs;
+
+    for (int i = 0; i < inputCount; ++i) {
+        const CallerPlane& caller = line.planes[i];
+        const WorkingLine input{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
+        const int16_t inShift = context.planes[i].shift;
+
+        // The output descriptors take the caller's counts and keep their buffers.
+        for (int j = i; j < outputCount; j += kTenPlaneInputs) {
+            context.lines[j] = WorkingLine{context.lineBuffers[j], input.pixelCount, input.leadingBlank,
+                                           input.trailingBlank};
+        }
+
+        if (IsBlankLine(input)) {
+            for (int j = i; j < outputCount; j += kTenPlaneInputs) {
+                MarkBlank(context.planes[j].current);
+                PlaceLine(context.planes[j].current, line.lineNumber, context.linesPerBand);
+            }
+            continue;
+        }
+
+        // Clear the pixels outside the span in the bytes of its first and
+        // last non-zero pixel, and the whole bytes before the span.
+        int16_t spanStart = caller.leadingBlank;
+        int16_t spanCount = static_cast<int16_t>(input.pixelCount - input.trailingBlank - input.leadingBlank);
+        unsigned char edges[2];
+        if (PixelSpanToBytes(caller.data, static_cast<int16_t>(8 >> inShift), &spanStart, &spanCount, edges) == 0) {
+            if (edges[0] != 0) caller.data[spanStart] = edges[0];
+            if (edges[1] != 0) caller.data[spanStart + spanCount + 1] = edges[1];
+        }
+        ZeroFill(caller.data, input.leadingBlank >> inShift);
+
+        // Bytes up to the one holding the last declared pixel (at least 1).
+        const int32_t inputBytes = ((input.pixelCount - input.trailingBlank - 1) >> inShift) + 1;
+
+        for (int j = i; j < outputCount; j += kTenPlaneInputs) {
+            WorkingLine& output = context.lines[j];
+            LinePosition& current = context.planes[j].current;
+            const int16_t outShift = context.planes[j].outShift;
+            int32_t outputBytes = 0;
+            if (output.data != nullptr) {
+                outputBytes = ConvertPlaneLine(output.data, caller.data, inputBytes, inShift, outShift,
+                                               context.splitVariant, j);
+            }
+            // Up to 32,768 pixels for a 32,767-pixel line: kept in 32 bits.
+            output.pixelCount = outputBytes << outShift;
+            output.leadingBlank = 0;
+            output.trailingBlank = 0;
+            int32_t first = 0;
+            int32_t last = 0;
+            current.blankState = FindByteSpan(output, outShift, first, last);
+            current.firstByte = static_cast<uint32_t>(first);
+            current.lastByte = static_cast<uint32_t>(last);
+            PlaceLine(current, line.lineNumber, context.linesPerBand);
+        }
+    }
+}
+
+}  // namespace inkband

@@ -1,0 +1,60 @@
+#include "support/encode_fixtures.h"
+
+#include <cstring>
+
+#include "stream/commands.h"
+
+namespace inkband::fixtures {
+
+TailBuffer::TailBuffer(std::size_t size) : bytes_(new unsigned char[size]), size_(size) {
+    if (size > 0) std::memset(bytes_.get(), 0, size);
+}
+
+TailBuffer::TailBuffer(const std::vector<unsigned char>& bytes) : TailBuffer(bytes.size()) {
+    if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+}
+
+std::vector<unsigned char> TailBuffer::Bytes() const { return {bytes_.get(), bytes_.get() + size_}; }
+
+BandBlockFixture::BandBlockFixture(int32_t capacity) : buffer(static_cast<std::size_t>(capacity)) {
+    block.base = buffer.data();
+    block.capacity = capacity;
+    StartBandBlock(block);
+}
+
+int32_t HeaderLength(const OutputBlock& block) { return block.base[3] | (block.base[4] << 8); }
+
+int32_t BodyBytes(const OutputBlock& block) { return static_cast<int32_t>(block.cursor - block.base) - 5; }
+
+std::vector<unsigned char> Body(const OutputBlock& block) { return {block.base + 5, block.cursor}; }
+
+std::unique_ptr<OutputContext> MakeContext() { return std::make_unique<OutputContext>(); }
+
+std::vector<unsigned char> PackPixels(const std::vector<int>& pixels, int bits) {
+    const std::size_t perByte = static_cast<std::size_t>(8 / bits);
+    std::vector<unsigned char> bytes((pixels.size() + perByte - 1) / perByte, 0);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const int shift = 8 - bits * static_cast<int>(i % perByte + 1);
+        bytes[i / perByte] = static_cast<unsigned char>(bytes[i / perByte] | ((pixels[i] & ((1 << bits) - 1)) << shift));
+    }
+    return bytes;
+}
+
+int PixelAt(const unsigned char* bytes, int32_t index, int bits) {
+    const int32_t perByte = 8 / bits;
+    const int shift = 8 - bits * (index % perByte + 1);
+    return (bytes[index / perByte] >> shift) & ((1 << bits) - 1);
+}
+
+std::string ToHex(const std::vector<unsigned char>& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) text += ' ';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+}  // namespace inkband::fixtures
