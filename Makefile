@@ -14,8 +14,11 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release
 
+# The main job: prints the built-in test page through the library, then
+# checks the stream against the wire format.
 demo: build
-	./build/release/tools/modes/inkband-modes
+	./build/release/tools/print/inkband-print --entry K --output build/release/demo.prn
+	./build/release/tools/inspect/inkband-inspect build/release/demo.prn
 
 test-release: deps
 	cmake --preset release

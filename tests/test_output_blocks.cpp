@@ -115,6 +115,7 @@ TEST(ChunkList, ChunksCoverFilledPartsInOrderAndGrowBeyond108) {
     ResetChunks(*pool);
     EXPECT_EQ(pool->list->count, 0);
     ASSERT_TRUE(ReserveChunks(*pool, 300));
+    EXPECT_EQ(pool->slotCount, 300);
     for (int i = 0; i < 300; ++i) AppendChunk(*pool, block);
     PublishChunks(*pool, &out);
     EXPECT_EQ(out->count, 300);

@@ -25,7 +25,11 @@ int16_t CheckJobSettings(OutputContext& context, const JobSettings* settings, in
 
     const int index = ComputeModeIndex(*settings);
     context.formFeedMode = formFeed ? 1 : 0;
-    if (NonEmptyMode(index) == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    const ModeEntry* entry = NonEmptyMode(index);
+    if (entry == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    // The band height is the page setup's to set; a form-feed job that ends
+    // before any page still sends a job header, which must name a real one.
+    context.linesPerBand = entry->linesPerBand;
     AdvanceSequence(context.sequence, kOpInitTwo);
     return OUTPUT_STATUS_OK;
 }

@@ -14,8 +14,8 @@ void DestroyChunkPool(ChunkPool*& pool) noexcept;
 // Empties the list; the slots keep their old contents.
 void ResetChunks(ChunkPool& pool) noexcept;
 
-// Makes room for `count` more chunks in this call, growing the slot array
-// when needed. False when memory runs out; the list is unchanged.
+// Makes room for `count` chunks in the list, growing the slot array when
+// needed. False when memory runs out; the list is unchanged.
 bool ReserveChunks(ChunkPool& pool, int32_t count) noexcept;
 
 // Adds a chunk for the filled part of `block` (from its base).

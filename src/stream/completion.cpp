@@ -1,7 +1,80 @@
 #include "stream/completion.h"
 
+#include <cstring>
+
+#include "encode/line_record.h"
+#include "interface/call_order.h"
+#include "setup/page_setup.h"
+#include "stream/commands.h"
+#include "stream/output_block.h"
+
 namespace inkband {
 
-int16_t CompleteCall(OutputContext&) noexcept { return OUTPUT_STATUS_BAD_ARGUMENT; }
+namespace {
+
+void CommitCurrent(OutputContext& context) noexcept {
+    for (int i = 0; i < context.planeCount; ++i) context.planes[i].committed = context.planes[i].current;
+}
+
+// Empties the band blocks of the bands from plane 0's committed.bandIndex up
+// to limit - 1, moving every plane's committed.bandIndex on to the limit.
+void ResetBandsUpTo(OutputContext& context, int32_t limit) noexcept {
+    if (context.planeCount == 0) return;
+    while (context.planes[0].committed.bandIndex < limit) {
+        for (int i = 0; i < context.planeCount; ++i) {
+            EmptyBandBlock(BandBlockFor(context, i, context.planes[i].committed.bandIndex));
+            ++context.planes[i].committed.bandIndex;
+        }
+    }
+}
+
+int32_t Smaller(int32_t a, int32_t b) noexcept { return a < b ? a : b; }
+
+// The sent band is emptied; the staged start of the new band moves into the
+// new band's block and the staging block is empty again.
+void MoveStagedBand(OutputContext& context) noexcept {
+    const int32_t committedBand = context.planes[0].committed.bandIndex;
+    ResetBandsUpTo(context,
+                   Smaller(committedBand + context.planeBlockCount, context.planes[0].current.bandIndex));
+    for (int i = 0; i < context.planeCount; ++i) {
+        OutputBlock& staging = context.staging[i];
+        staging.cursor = staging.base + staging.used;
+        OutputBlock& band = BandBlockFor(context, i, context.planes[i].current.bandIndex);
+        const int32_t bytes = FillLength(staging);
+        std::memcpy(band.base, staging.base, static_cast<std::size_t>(bytes));
+        band.cursor = band.base + bytes;
+        EmptyBandBlock(staging);
+        staging.used = FillLength(staging);
+    }
+    CommitCurrent(context);
+}
+
+}  // namespace
+
+int16_t CompleteCall(OutputContext& context) noexcept {
+    switch (context.produceKind) {
+        case kProduceSameBand:
+        case kProduceFirstLine:
+            CommitCurrent(context);
+            break;
+        case kProduceNewBand:
+            MoveStagedBand(context);
+            break;
+        case kProduceFlush:
+            ReleasePageResources(context);
+            break;
+        case kProduceFormFeed:
+            if (context.planeCount > 0) {
+                ResetBandsUpTo(context, Smaller(context.formFeedLines / context.linesPerBand,
+                                                context.planes[0].committed.bandIndex + context.planeBlockCount));
+            }
+            break;
+        default:
+            break;
+    }
+    TrimBlockChain(context.commandBlock);
+    AdvanceSequence(context.sequence, kOpComplete);
+    return OUTPUT_STATUS_OK;
+}
 
 }  // namespace inkband

@@ -1,0 +1,51 @@
+#include "support/context_snapshot.h"
+
+#include <initializer_list>
+
+namespace inkband::test {
+
+namespace {
+
+void Add(std::vector<int64_t>& fields, std::initializer_list<int64_t> values) {
+    for (int64_t value : values) fields.push_back(value);
+}
+
+void AddPosition(std::vector<int64_t>& fields, const LinePosition& p) {
+    Add(fields, {p.firstByte, p.lastByte, p.lineInBand, p.lineNumber, p.bandIndex, p.blankState});
+}
+
+void AddChain(ContextSnapshot& snapshot, const OutputBlock& head) {
+    for (const OutputBlock* block = &head; block != nullptr; block = block->next) {
+        if (block->base == nullptr) {
+            snapshot.blocks.emplace_back();
+            continue;
+        }
+        // Empty blocks appended to the command chain by a call that then
+        // failed are spare room, not output.
+        if (block != &head && block->cursor == block->base) continue;
+        snapshot.blocks.emplace_back(block->base, block->cursor);
+        snapshot.fields.push_back(block->used);
+    }
+}
+
+}  // namespace
+
+ContextSnapshot Snapshot(const OutputContext& context) {
+    ContextSnapshot snapshot;
+    auto& f = snapshot.fields;
+    Add(f, {context.sequence->state, context.sequence->tableSelect, context.planeBlockCount,
+                       context.linesPerBand, context.produceKind, context.headerState, context.lastPlaneSet,
+                       context.formFeedMode, context.formFeedLines, context.pendingSkip, context.planeLayout,
+                       context.planeCount, context.inputPlaneCount, context.splitVariant,
+                       context.chunkPool->list->count});
+    for (int i = 0; i < context.planeCount; ++i) {
+        AddPosition(f, context.planes[i].committed);
+        AddPosition(f, context.planes[i].current);
+        AddChain(snapshot, context.planes[i].bandBlock);
+        AddChain(snapshot, context.staging[i]);
+    }
+    AddChain(snapshot, context.commandBlock);
+    return snapshot;
+}
+
+}  // namespace inkband::test

@@ -1,0 +1,258 @@
+// Line production: which kind each line is, what a call hands out, and the
+// calls it refuses. A refused call changes nothing of the job, and the job
+// that goes on produces the same stream as the job without the refused call.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "decoder/stream_decoder.h"
+#include "jobs/job_runner.h"
+#include "stream/commands.h"
+#include "support/context_snapshot.h"
+#include "support/job_handle.h"
+#include "support/settings_builder.h"
+
+namespace inkband::test {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A job driven call by call, gathering its stream.
+struct Job : JobHandle {
+    JobSettings settings;
+    Bytes stream;
+
+    explicit Job(char entry, int16_t width = 64, int16_t formFeed = 0) {
+        settings = MakeSettings(ChoiceForEntry(entry), width, formFeed);
+        EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), 0);
+        EXPECT_EQ(OutputInitPart(&handle, &settings), 0);
+    }
+
+    // Produces a line and completes it; returns the chunk count.
+    int Line(int32_t lineNumber, std::vector<PlaneLine> planes) {
+        RasterLine line{};
+        line.lineNumber = lineNumber;
+        for (std::size_t i = 0; i < planes.size(); ++i) line.planes[i] = planes[i];
+        ChunkList* list = nullptr;
+        EXPECT_EQ(OutputProduceThree(&handle, &line, &list), 0) << "line " << lineNumber;
+        if (list == nullptr) return -1;
+        const int count = list->count;
+        jobs::GatherChunks(list, stream);
+        lastKind = context().produceKind;
+        EXPECT_EQ(OutputCompleteThree(&handle), 0);
+        return count;
+    }
+
+    void Flush() {
+        ChunkList* list = nullptr;
+        ASSERT_EQ(OutputFlushThree(&handle, &list), 0);
+        jobs::GatherChunks(list, stream);
+        ASSERT_EQ(OutputCompleteThree(&handle), 0);
+    }
+
+    int16_t lastKind = 0;
+};
+
+PlaneLine Data(unsigned char* bytes, int16_t pixels, int16_t leading = 0, int16_t trailing = 0) {
+    return {bytes, pixels, leading, trailing, 0};
+}
+
+TEST(LineProduction, KindsAndWhatEachCallHandsOut) {
+    unsigned char k[1] = {0x81};
+    const PlaneLine none{};
+    {
+        SCOPED_TRACE("first line far down: kind 2, skip sent with its band");
+        Job job('A');
+        EXPECT_EQ(job.Line(40, {none, none, none, Data(k, 8)}), 1);  // the job header alone
+        EXPECT_EQ(job.lastKind, kProduceFirstLine);
+        EXPECT_EQ(job.context().pendingSkip, 5);
+        EXPECT_EQ(job.stream.size(), 12u);
+        EXPECT_EQ(job.Line(48, {none, none, none, none}), 3);  // skip, plane set, K band
+        EXPECT_EQ(Bytes(job.stream.begin() + 12, job.stream.begin() + 19),
+                  (Bytes{0x1B, 0x28, 0x65, 0x02, 0x00, 0x00, 0x05}));
+        EXPECT_EQ(job.context().pendingSkip, 0);
+    }
+    {
+        SCOPED_TRACE("first line 3: kind 1 after three blank records");
+        Job job('A');
+        job.Line(3, {none, none, none, Data(k, 8)});
+        EXPECT_EQ(job.lastKind, kProduceSameBand);
+        const OutputBlock& band = job.context().planes[3].bandBlock;
+        EXPECT_EQ(Bytes(band.base, band.cursor),
+                  (Bytes{0x1B, 0x28, 0x46, 0x06, 0x00, 0x80, 0x80, 0x80, 0x00, 0x81, 0x80}));
+    }
+    {
+        SCOPED_TRACE("lines 0 to 7, then 8: kind 3 without a gap skip");
+        Job job('A');
+        for (int32_t n = 0; n < 8; ++n) job.Line(n, {none, none, none, Data(k, 8)});
+        EXPECT_EQ(job.Line(8, {none, none, none, none}), 2);  // plane set and K band
+        EXPECT_EQ(job.lastKind, kProduceNewBand);
+    }
+    {
+        SCOPED_TRACE("a blank band is only counted");
+        Job job('A');
+        job.Line(0, {none, none, none, none});
+        EXPECT_EQ(job.Line(8, {none, none, none, none}), 0);
+        EXPECT_EQ(job.context().pendingSkip, 1);
+    }
+    {
+        SCOPED_TRACE("line 7, then 24: band 0, then a skip over bands 1 and 2");
+        Job job('A');
+        job.Line(7, {none, none, none, Data(k, 8)});
+        const std::size_t before = job.stream.size();
+        EXPECT_EQ(job.Line(24, {none, none, none, none}), 3);
+        EXPECT_EQ(Bytes(job.stream.end() - 7, job.stream.end()), (Bytes{0x1B, 0x28, 0x65, 0x02, 0x00, 0x00, 0x02}));
+        EXPECT_GT(job.stream.size(), before);
+        EXPECT_EQ(job.context().planes[0].committed.bandIndex, 3);
+        EXPECT_EQ(job.context().planes[0].committed.lineInBand, 0);
+    }
+    {
+        SCOPED_TRACE("a line blank in every plane still adds a blank record to each");
+        Job job('A');
+        job.Line(0, {none, none, none, none});
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(BandBodyLength(job.context().planes[i].bandBlock), 1);
+    }
+}
+
+// A skip over millions of bands takes more than the 108 chunk slots: the
+// slot array grows and every skip command arrives.
+TEST(LineProduction, SkipOverMillionsOfBandsGrowsTheChunkList) {
+    unsigned char k[1] = {0x81};
+    const PlaneLine none{};
+    Job job('A');
+    job.Line(0, {none, none, none, Data(k, 8)});
+    const int chunks = job.Line(8 * 5'000'001, {none, none, none, Data(k, 8)});
+    EXPECT_EQ(chunks, 2 + 153);  // plane set, band, 5,000,000 bands in 153 skips
+    job.Flush();
+    const decoder::StreamDecode decoded = decoder::DecodeStream(job.stream.data(), job.stream.size());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.stats.bandsSkipped, 5'000'000);
+    EXPECT_EQ(decoded.pages[0].planes.at('K').count(8 * 5'000'001), 1u);
+}
+
+// A refused call, given after `step` valid calls of a job, then the rest of
+// the job: the stream must equal the job's without the refused call.
+struct Refusal {
+    const char* what;
+    char entry;
+    int16_t width;
+    std::function<int16_t(OutputContext**)> call;
+    bool bytesUntouched = true;
+};
+
+TEST(LineProduction, RefusedCallsChangeNothing) {
+    static unsigned char ternary[4] = {0x92, 0x41, 0x00, 0x00};
+    static unsigned char four[4] = {0x72, 0x09, 0x34, 0x56};
+    auto produce = [](int32_t lineNumber, PlaneLine plane, bool withChunks = true, bool withLine = true) {
+        return [=](OutputContext** handle) {
+            RasterLine line{};
+            line.lineNumber = lineNumber;
+            line.planes[0] = plane;
+            ChunkList* sentinel = reinterpret_cast<ChunkList*>(&line);
+            ChunkList* list = sentinel;
+            const int16_t status =
+                OutputProduceThree(handle, withLine ? &line : nullptr, withChunks ? &list : nullptr);
+            EXPECT_EQ(list, sentinel) << "no chunk list is handed out";
+            return status;
+        };
+    };
+    const Refusal refusals[] = {
+        {"null line", 'B', 16, produce(9, Data(ternary, 16), true, false)},
+        {"null chunk out-pointer", 'B', 16, produce(9, Data(ternary, 16), false)},
+        {"negative line number", 'B', 16, produce(-1, Data(ternary, 16))},
+        {"line number already accepted", 'B', 16, produce(5, Data(ternary, 16))},
+        {"line number below the last", 'B', 16, produce(2, Data(ternary, 16))},
+        {"negative pixel count", 'B', 16, produce(9, Data(ternary, -4))},
+        {"negative leading blank", 'B', 16, produce(9, Data(ternary, 16, -1))},
+        {"negative trailing blank", 'B', 16, produce(9, Data(ternary, 16, 0, -1))},
+        {"blanks beyond the line", 'B', 16, produce(9, Data(ternary, 16, 10, 7))},
+        {"ten-plane line wider than the page", 'N', 16, produce(9, Data(four, 17))},
+        {"ten-plane blanks beyond the line", 'N', 16, produce(9, Data(four, 8, 5, 4))},
+        {"flush without chunk out-pointer", 'B', 16,
+         [](OutputContext** handle) { return OutputFlushThree(handle, nullptr); }},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        auto run = [&](bool withRefusal) {
+            Job job(refusal.entry, refusal.width);
+            unsigned char first[8] = {0x92, 0x41, 0x72, 0x09, 0x00, 0x00, 0x00, 0x00};
+            job.Line(5, {Data(first, 16)});
+            if (withRefusal) {
+                const Bytes bytesBefore(ternary, ternary + 4);
+                const Bytes fourBefore(four, four + 4);
+                const ContextSnapshot before = Snapshot(job.context());
+                EXPECT_EQ(refusal.call(&job.handle), OUTPUT_STATUS_BAD_ARGUMENT);
+                EXPECT_TRUE(Snapshot(job.context()) == before);
+                EXPECT_EQ(Bytes(ternary, ternary + 4), bytesBefore);
+                EXPECT_EQ(Bytes(four, four + 4), fourBefore);
+            }
+            unsigned char next[4] = {0x12, 0x34, 0x56, 0x78};
+            job.Line(9, {Data(next, 8)});
+            unsigned char later[4] = {0x21, 0x43, 0x65, 0x07};
+            job.Line(40, {Data(later, 8)});
+            job.Flush();
+            return job.stream;
+        };
+        EXPECT_EQ(run(true), run(false));
+    }
+}
+
+// A line whose record could not fit in its band block together with the
+// blank records still owed to the band is refused; the job goes on as if
+// the line had never been given.
+TEST(LineProduction, LineThatCannotFitIsRefused) {
+    std::vector<unsigned char> noise(16384);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>(i * 37 + (i >> 3) + 1);
+    auto run = [&](bool withOversized) {
+        Job job('H', 32767);  // plane 0 at 4 bits: 16,384 bytes a line
+        std::vector<int16_t> statuses;
+        for (int32_t n = 0; n < 4; ++n) {
+            if (n == 3 && !withOversized) break;
+            std::vector<unsigned char> bytes = noise;
+            RasterLine line{};
+            line.lineNumber = n;
+            line.planes[0] = Data(bytes.data(), 32767);
+            ChunkList* list = nullptr;
+            const ContextSnapshot before = Snapshot(job.context());
+            const int16_t status = OutputProduceThree(&job.handle, &line, &list);
+            statuses.push_back(status);
+            if (status == 0) {
+                jobs::GatherChunks(list, job.stream);
+                EXPECT_EQ(OutputCompleteThree(&job.handle), 0);
+            } else {
+                EXPECT_TRUE(Snapshot(job.context()) == before);
+            }
+        }
+        unsigned char tail[2] = {0x11, 0x22};
+        job.Line(20, {Data(tail, 4)});
+        job.Flush();
+        return std::make_pair(statuses, job.stream);
+    };
+    const auto [statuses, stream] = run(true);
+    EXPECT_EQ(statuses, (std::vector<int16_t>{0, 0, 0, OUTPUT_STATUS_BAD_ARGUMENT}));
+    EXPECT_EQ(stream, run(false).second);
+    const decoder::StreamDecode decoded = decoder::DecodeStream(stream.data(), stream.size());
+    EXPECT_TRUE(decoded.ok) << decoded.error;
+}
+
+TEST(LineProduction, CallOrderAroundProducing) {
+    Job job('A');
+    unsigned char k[1] = {0x81};
+    RasterLine line{};
+    line.planes[3] = Data(k, 8);
+    ChunkList* list = nullptr;
+    ASSERT_EQ(OutputProduceThree(&job.handle, &line, &list), 0);
+    EXPECT_EQ(job.state(), 4);
+    line.lineNumber = 1;
+    EXPECT_EQ(OutputProduceThree(&job.handle, &line, &list), OUTPUT_STATUS_OUT_OF_ORDER);
+    EXPECT_EQ(OutputFlushThree(&job.handle, &list), OUTPUT_STATUS_OUT_OF_ORDER);
+    EXPECT_EQ(OutputFormFeedThree(&job.handle, &list, 10), OUTPUT_STATUS_NOT_IN_TABLE);
+    EXPECT_EQ(OutputCompleteThree(&job.handle), 0);
+    EXPECT_EQ(OutputCompleteThree(&job.handle), OUTPUT_STATUS_OUT_OF_ORDER);
+    EXPECT_EQ(job.state(), 3);
+}
+
+}  // namespace
+}  // namespace inkband::test
