@@ -8,29 +8,11 @@
 
 #include "jobs/job_runner.h"
 #include "support/settings_builder.h"
+#include "support/stream_bytes.h"
 
 namespace inkband::test {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Repeat(unsigned char byte, int count) { return Bytes(static_cast<std::size_t>(count), byte); }
-
-const Bytes kHeader8{0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x08};
-const Bytes kHeader16{0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x10};
-const Bytes kEmptyBand{0x1B, 0x28, 0x46, 0x00, 0x00};
-
-// A band command: header with the little-endian body length, then the body.
-Bytes Band(const Bytes& body) {
-    return Cat({{0x1B, 0x28, 0x46, static_cast<unsigned char>(body.size()), static_cast<unsigned char>(body.size() >> 8)},
-                body});
-}
 
 jobs::PlaneBytes Plane(Bytes bytes, int16_t pixels, int16_t leading = 0, int16_t trailing = 0) {
     return {true, std::move(bytes), pixels, leading, trailing};

@@ -8,14 +8,11 @@
 #include "stream/commands.h"
 #include "support/job_handle.h"
 #include "support/settings_builder.h"
+#include "support/stream_bytes.h"
 
 namespace inkband::test {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-const Bytes kHeader8{0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x08};
-const Bytes kHeader16{0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x10};
 
 struct Job : JobHandle {
     JobSettings settings;

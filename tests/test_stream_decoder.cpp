@@ -8,27 +8,14 @@
 #include <vector>
 
 #include "decoder/stream_decoder.h"
+#include "support/stream_bytes.h"
 
 namespace inkband::test {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-const Bytes kHeader8{0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x08};
 const Bytes kSetK{0x1B, 0x28, 0x4C, 0x01, 0x00, 0x4B};
 const Bytes kSetCmyk{0x1B, 0x28, 0x4C, 0x04, 0x00, 'C', 'M', 'Y', 'K'};
 const Bytes kBlank7(7, 0x80);
-
-Bytes Band(const Bytes& body) {
-    return Cat({{0x1B, 0x28, 0x46, static_cast<unsigned char>(body.size()), static_cast<unsigned char>(body.size() >> 8)},
-                body});
-}
 
 TEST(StreamDecoder, RebuildsPlanesAcrossSkipsAndBands) {
     // Band 0: K line 1 = 00 00 AB (prefix, literal); skip 2; band 3: line 24
