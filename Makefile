@@ -2,13 +2,20 @@
 # packages it needs (as root; otherwise it prints the apt-get line and stops).
 
 BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev
+# The Windows build: mingw-w64 (posix threads), wine to run its tests, and
+# GoogleTest's sources to build it for Windows.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+WINE_PREFIX := build/windows/wine-prefix
 
-.PHONY: all deps build demo test test-release test-sanitize clean
+.PHONY: all deps windows-deps build demo test test-release test-sanitize test-windows clean
 
 all: build
 
 deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES)
+
+windows-deps:
+	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
 
 build: deps
 	cmake --preset release
@@ -30,7 +37,16 @@ test-sanitize: deps
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
-test: test-release test-sanitize
+# inkband.dll and the suite as Windows programs, run under wine in a prefix
+# of the build tree (made on first use). The wineserver is shut down at the
+# end, also when a test fails.
+test-windows: windows-deps
+	cmake --preset windows
+	cmake --build --preset windows
+	ctest --preset windows; status=$$?; sh scripts/wine-stop.sh $(WINE_PREFIX); exit $$status
+
+# The Linux suites first, then the Windows suite.
+test: test-release test-sanitize test-windows
 
 clean:
 	rm -rf build

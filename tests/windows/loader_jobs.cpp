@@ -1,0 +1,358 @@
+#include "windows/loader_jobs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <type_traits>
+
+#include "support/settings_builder.h"
+
+namespace inkband::loader {
+
+const ExportName kExportNames[14] = {
+    {"OutputClose", 1},     {"OutputComplete", 2},      {"OutputCompleteThree", 3},
+    {"OutputFlush", 4},     {"OutputFlushThree", 5},    {"OutputFormFeed", 6},
+    {"OutputFormFeedThree", 7}, {"OutputInit", 8},      {"OutputInitPart", 9},
+    {"OutputInitTwo", 10},  {"OutputOpen", 11},         {"OutputProduce", 12},
+    {"OutputProduceThree", 13}, {"OutputProduceTwo", 14},
+};
+
+namespace {
+
+// Text of words and numbers, for the call lists and failure reports.
+void Append(std::string& text, const char* words) { text += words; }
+void Append(std::string& text, const std::string& words) { text += words; }
+void Append(std::string& text, char letter) { text += letter; }
+template <typename Number>
+    requires std::is_integral_v<Number>
+void Append(std::string& text, Number number) {
+    text += std::to_string(static_cast<long long>(number));
+}
+template <typename... Parts>
+std::string Text(const Parts&... parts) {
+    std::string text;
+    (Append(text, parts), ...);
+    return text;
+}
+
+// One input plane as the driver core delivers it.
+struct PlaneFormat {
+    int levels;
+    int bitsPerPixel;
+};
+
+struct EntryFormats {
+    char entry;
+    int planeCount;
+    PlaneFormat planes[5];
+};
+
+// The input planes of the entries the jobs use.
+constexpr EntryFormats kEntryFormats[] = {
+    {'A', 4, {{2, 1}, {2, 1}, {2, 1}, {2, 1}, {0, 0}}},
+    {'B', 4, {{3, 2}, {3, 2}, {2, 1}, {3, 2}, {0, 0}}},
+    {'D', 1, {{2, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+    {'G', 5, {{3, 2}, {3, 2}, {2, 1}, {3, 2}, {3, 2}}},
+    {'H', 4, {{8, 4}, {8, 4}, {4, 2}, {4, 2}, {0, 0}}},
+    {'K', 5, {{8, 4}, {8, 4}, {4, 2}, {4, 2}, {8, 4}}},
+    {'L', 5, {{5, 4}, {5, 4}, {5, 4}, {5, 4}, {10, 4}}},
+    {'N', 5, {{10, 4}, {10, 4}, {8, 4}, {5, 4}, {10, 4}}},
+};
+
+const EntryFormats* FormatsOf(char entry) {
+    for (const EntryFormats& formats : kEntryFormats) {
+        if (formats.entry == entry) return &formats;
+    }
+    return nullptr;
+}
+
+// A small generator with a fixed seed per job: the same numbers on every
+// platform.
+struct Generator {
+    uint32_t state;
+    uint32_t Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int Below(int bound) { return static_cast<int>(Next() % static_cast<uint32_t>(bound)); }
+};
+
+// The pixel bytes of one plane line and the counts that describe them.
+struct PlaneData {
+    std::vector<unsigned char> bytes;
+    PlaneLine line{};
+    bool present = true;  // false: the plane line's data pointer is null
+};
+
+void SetPixel(std::vector<unsigned char>& bytes, int bitsPerPixel, int pixel, int value) {
+    const int perByte = 8 / bitsPerPixel;
+    const int index = pixel / perByte;
+    const int bitPosition = 8 - bitsPerPixel * (pixel % perByte + 1);
+    bytes[static_cast<std::size_t>(index)] =
+        static_cast<unsigned char>(bytes[static_cast<std::size_t>(index)] | (value << bitPosition));
+}
+
+// Fills pixels [first, end) with runs of repeated values and stretches of
+// single values, the kinds of data the run-length coder distinguishes.
+void FillPixels(Generator& generator, PlaneData& plane, const PlaneFormat& format, int first, int end) {
+    int pixel = first;
+    while (pixel < end) {
+        const int run = 1 + generator.Below(generator.Below(4) == 0 ? 40 : 6);
+        const bool repeat = generator.Below(2) == 0;
+        int value = generator.Below(format.levels);
+        for (int k = 0; k < run && pixel < end; ++k, ++pixel) {
+            if (!repeat) value = generator.Below(format.levels);
+            SetPixel(plane.bytes, format.bitsPerPixel, pixel, value);
+        }
+    }
+}
+
+// How a given line's planes look.
+enum class LineShape { kNullPlanes, kZeroBytes, kAllLeadingBlank, kMixed };
+
+PlaneData MakePlane(Generator& generator, const PlaneFormat& format, int16_t lineWidth, LineShape shape) {
+    PlaneData plane;
+    int pixelCount = lineWidth;
+    if (shape == LineShape::kMixed && generator.Below(6) == 0) pixelCount = generator.Below(lineWidth + 1);
+    plane.line.pixelCount = static_cast<int16_t>(pixelCount);
+    const std::size_t byteCount =
+        (static_cast<std::size_t>(pixelCount) * static_cast<std::size_t>(format.bitsPerPixel) + 7) / 8;
+    plane.bytes.assign(byteCount == 0 ? 1 : byteCount, 0);
+    switch (shape) {
+        case LineShape::kNullPlanes:
+            plane.present = false;
+            return plane;
+        case LineShape::kZeroBytes:
+            break;  // data present, every pixel 0
+        case LineShape::kAllLeadingBlank:
+            plane.line.leadingBlank = static_cast<int16_t>(pixelCount);
+            break;
+        case LineShape::kMixed: {
+            if (generator.Below(4) == 0 || pixelCount == 0) {
+                plane.present = false;
+                return plane;
+            }
+            int first = generator.Below(pixelCount);
+            int end = first + 1 + generator.Below(pixelCount - first);
+            if (generator.Below(3) == 0) {  // the whole line
+                first = 0;
+                end = pixelCount;
+            }
+            FillPixels(generator, plane, format, first, end);
+            // The caller's blank counts may stop short of the data.
+            plane.line.leadingBlank = static_cast<int16_t>(first - generator.Below(first + 1) / 2);
+            plane.line.trailingBlank = static_cast<int16_t>((pixelCount - end) - generator.Below(pixelCount - end + 1) / 2);
+            break;
+        }
+    }
+    return plane;
+}
+
+void AppendCall(JobOutput& output, const std::string& what, int16_t status, const ChunkList* list) {
+    std::string text = Text(what, ": status ", status);
+    if (list != nullptr) {
+        Append(text, Text(", chunks ", list->count, ":"));
+        for (int i = 0; i < list->count && i < 108; ++i) Append(text, Text(" ", list->chunks[i].length));
+    }
+    text += "\n";
+    output.calls += text;
+}
+
+// Adds a producing call's chunks to the stream; false, with a failure noted,
+// when the list is not a valid one.
+bool TakeChunks(JobOutput& output, const std::string& what, int16_t status, ChunkList* list) {
+    if (status != OUTPUT_STATUS_OK) {
+        AppendCall(output, what, status, nullptr);
+        output.failure = Text(what, " returned ", status);
+        return false;
+    }
+    if (list == nullptr) {
+        AppendCall(output, what, status, nullptr);
+        output.failure = Text(what, " returned no chunk list");
+        return false;
+    }
+    AppendCall(output, what, status, list);
+    if (list->count < 0 || list->count > 108 || (list->count > 0 && list->chunks == nullptr)) {
+        output.failure = Text(what, " returned a chunk list of ", list->count, " chunks");
+        return false;
+    }
+    for (int i = 0; i < list->count; ++i) {
+        const Chunk& chunk = list->chunks[i];
+        if (chunk.length == 0 || chunk.length >= 65536 || chunk.data == nullptr) {
+            output.failure = Text(what, " returned chunk ", i, " of length ", chunk.length,
+                                  chunk.data == nullptr ? " at null" : "");
+            return false;
+        }
+        output.stream.insert(output.stream.end(), chunk.data, chunk.data + chunk.length);
+    }
+    return true;
+}
+
+bool Expect(JobOutput& output, const std::string& what, int16_t status, int16_t expected) {
+    AppendCall(output, what, status, nullptr);
+    if (status == expected) return true;
+    output.failure = Text(what, " returned ", status, ", expected ", expected);
+    return false;
+}
+
+// Produces one page's lines: a few lines left out here and there, a stretch
+// of several bands left out, lines without data, and, on later pages, a
+// first line below band 0.
+bool ProducePage(const EntryPoints& entry, OutputContext** handle, const Job& job, const EntryFormats& formats,
+                 int page, Generator& generator, JobOutput& output) {
+    const int32_t firstLine = page == 0 ? 0 : 37;
+    const int32_t gapStart = job.pageLines * 2 / 5;
+    const int32_t gapEnd = gapStart + (job.pageLines >= 120 ? 40 : 20);
+    for (int32_t lineNumber = firstLine; lineNumber < job.pageLines; ++lineNumber) {
+        if (lineNumber >= gapStart && lineNumber < gapEnd) continue;
+        if (generator.Below(8) == 0) continue;
+
+        LineShape shape = LineShape::kMixed;
+        switch (generator.Below(10)) {
+            case 0: shape = LineShape::kNullPlanes; break;
+            case 1: shape = LineShape::kZeroBytes; break;
+            case 2: shape = LineShape::kAllLeadingBlank; break;
+            default: break;
+        }
+        PlaneData planes[5];
+        RasterLine line{};
+        line.lineNumber = lineNumber;
+        line.reserved = static_cast<int32_t>(generator.Next() & 0x7FFFFFFF);  // not read
+        for (int i = 0; i < formats.planeCount; ++i) {
+            planes[i] = MakePlane(generator, formats.planes[i], job.lineWidth, shape);
+            line.planes[i] = planes[i].line;
+            line.planes[i].data = planes[i].present ? planes[i].bytes.data() : nullptr;
+            line.planes[i].reserved = static_cast<int16_t>(generator.Below(0x7FFF));  // not read
+        }
+
+        ChunkList* list = nullptr;
+        const std::string what = Text("page ", page, " line ", lineNumber);
+        const int16_t status = entry.produceThree(handle, &line, &list);
+        if (!TakeChunks(output, what, status, list)) return false;
+        if (!Expect(output, "complete", entry.completeThree(handle), OUTPUT_STATUS_OK)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<Job>& Jobs() {
+    static const std::vector<Job> jobs = {
+        {"layout1-entry-a", 'A', 1, 203, 0, 2, 96, 0x1A2B3C01u},
+        {"layout1-entry-b-ternary", 'B', 1, 161, 0, 1, 150, 0x1A2B3C02u},
+        {"layout2-entry-d", 'D', 2, 300, 0, 1, 96, 0x1A2B3C03u},
+        {"layout3-entry-h", 'H', 3, 150, 0, 1, 150, 0x1A2B3C04u},
+        {"layout4-entry-g", 'G', 4, 149, 0, 1, 150, 0x1A2B3C05u},
+        {"layout5-entry-k", 'K', 5, 150, 0, 1, 150, 0x1A2B3C06u},
+        {"layout6-entry-l", 'L', 6, 151, 0, 1, 150, 0x1A2B3C07u},
+        {"layout6-entry-n", 'N', 6, 150, 0, 2, 150, 0x1A2B3C08u},
+        {"layout1-entry-a-form-feed", 'A', 1, 120, 1, 2, 64, 0x1A2B3C09u},
+    };
+    return jobs;
+}
+
+JobOutput RunJob(const EntryPoints& entry, const Job& job) {
+    JobOutput output;
+    const EntryFormats* formats = FormatsOf(job.entry);
+    if (formats == nullptr) {
+        output.failure = Text("no plane formats for entry ", job.entry);
+        return output;
+    }
+    Generator generator{job.seed};
+    const JobSettings settings =
+        inkband::test::MakeSettings(inkband::test::ChoiceForEntry(job.entry), job.lineWidth, job.formFeed);
+
+    OutputContext* handle = nullptr;
+    if (!Expect(output, "open", entry.open(&handle), OUTPUT_STATUS_OPENED)) return output;
+    bool ok = Expect(output, "init two", entry.initTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), OUTPUT_STATUS_OK);
+    for (int page = 0; ok && page < job.pages; ++page) {
+        ok = Expect(output, "init part", entry.initPart(&handle, &settings), OUTPUT_STATUS_OK) &&
+             ProducePage(entry, &handle, job, *formats, page, generator, output);
+        if (!ok) break;
+        ChunkList* list = nullptr;
+        if (job.formFeed == 1) {
+            const int16_t status = entry.formFeedThree(&handle, &list, job.pageLines);
+            ok = TakeChunks(output, "form feed", status, list);
+        } else {
+            const int16_t status = entry.flushThree(&handle, &list);
+            ok = TakeChunks(output, "flush", status, list);
+        }
+        ok = ok && Expect(output, "complete", entry.completeThree(&handle), OUTPUT_STATUS_OK);
+    }
+    if (ok && job.formFeed == 1) {
+        ChunkList* list = nullptr;
+        const int16_t status = entry.flushThree(&handle, &list);
+        ok = TakeChunks(output, "flush", status, list) &&
+             Expect(output, "complete", entry.completeThree(&handle), OUTPUT_STATUS_OK);
+    }
+    entry.close(&handle);
+    output.calls += "close\n";
+    // Every page sends at least its job header.
+    if (ok && output.stream.empty()) output.failure = "the job sent nothing";
+    return output;
+}
+
+std::string CheckOlderNames(const EntryPoints& entry) {
+    static const char* const kNames[6] = {"OutputComplete", "OutputFlush", "OutputFormFeed",
+                                          "OutputInit",     "OutputProduce", "OutputProduceTwo"};
+    std::string failures;
+    for (int i = 0; i < 6; ++i) {
+        const int16_t status = entry.olderNames[i]();
+        if (status != OUTPUT_STATUS_BAD_ARGUMENT) {
+            failures += Text(kNames[i], " returned ", status, ", expected -128\n");
+        }
+    }
+    return failures;
+}
+
+namespace {
+
+bool WriteFile(const std::string& path, const void* data, std::size_t size) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int RunAllJobs(const EntryPoints& entry, const std::string& folder) {
+    // The list of jobs is written last: a run that stops early leaves none,
+    // and the comparison has nothing stale to go by.
+    const std::string listPath = folder + "/jobs.txt";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::remove(listPath, error);
+
+    int failed = 0;
+    const std::string older = CheckOlderNames(entry);
+    if (!older.empty()) {
+        std::printf("FAILED older names:\n%s", older.c_str());
+        ++failed;
+    }
+    std::string list;
+    for (const Job& job : Jobs()) {
+        const JobOutput output = RunJob(entry, job);
+        const std::string stem = folder + "/" + job.name;
+        const bool written = WriteFile(stem + ".stream", output.stream.data(), output.stream.size()) &&
+                             WriteFile(stem + ".calls", output.calls.data(), output.calls.size());
+        std::printf("%s %s: entry %c, layout %d, seed 0x%08X, %zu stream bytes%s%s\n",
+                    output.failure.empty() && written ? "ok    " : "FAILED", job.name, job.entry, job.layout,
+                    static_cast<unsigned>(job.seed), output.stream.size(), output.failure.empty() ? "" : ": ",
+                    output.failure.c_str());
+        if (!written) std::printf("FAILED cannot write %s.*\n", stem.c_str());
+        if (!output.failure.empty() || !written) ++failed;
+        list += Text(job.name, "\n");
+    }
+    if (!WriteFile(listPath, list.data(), list.size())) {
+        std::printf("FAILED cannot write %s\n", listPath.c_str());
+        ++failed;
+    }
+    std::fflush(stdout);
+    return failed;
+}
+
+}  // namespace inkband::loader
