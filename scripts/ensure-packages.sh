@@ -11,7 +11,7 @@ done
 if [ "$(id -u)" -eq 0 ]; then
     echo "installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing
+    apt-get update -qq && apt-get install -y -qq $missing
 else
     echo "missing packages; run:"
     echo "  sudo apt-get install -y$missing"
