@@ -98,6 +98,11 @@ void EmitBandsUpTo(OutputContext& context, int32_t limit) noexcept {
     for (int i = 0; i < context.planeCount; ++i) context.planes[i].committed.bandIndex = first;
 }
 
+int32_t CommittedBandLimit(const OutputContext& context, int32_t band) noexcept {
+    const int32_t ringEnd = context.planes[0].committed.bandIndex + context.planeBlockCount;
+    return ringEnd < band ? ringEnd : band;
+}
+
 int32_t EmitBandCommands(const OutputContext& context) noexcept {
     return RasterSkipCommands(context.pendingSkip) + 1;
 }

@@ -27,6 +27,11 @@ void EmitBand(OutputContext& context) noexcept;
 // restores every plane's committed.bandIndex.
 void EmitBandsUpTo(OutputContext& context, int32_t limit) noexcept;
 
+// The limit up to which committed bands go out (or are emptied) when a line
+// of band `band` arrives: the bands of the ring from plane 0's
+// committed.bandIndex on, but none at or beyond `band`.
+int32_t CommittedBandLimit(const OutputContext& context, int32_t band) noexcept;
+
 // Upper bound of the command blocks one EmitBand can take (skip commands for
 // the pending skip, and the plane-set command); its chunks add one per plane.
 int32_t EmitBandCommands(const OutputContext& context) noexcept;

@@ -5,6 +5,7 @@
 #include "encode/line_record.h"
 #include "interface/call_order.h"
 #include "setup/page_setup.h"
+#include "stream/band_emission.h"
 #include "stream/commands.h"
 #include "stream/output_block.h"
 
@@ -28,14 +29,10 @@ void ResetBandsUpTo(OutputContext& context, int32_t limit) noexcept {
     }
 }
 
-int32_t Smaller(int32_t a, int32_t b) noexcept { return a < b ? a : b; }
-
 // The sent band is emptied; the staged start of the new band moves into the
 // new band's block and the staging block is empty again.
 void MoveStagedBand(OutputContext& context) noexcept {
-    const int32_t committedBand = context.planes[0].committed.bandIndex;
-    ResetBandsUpTo(context,
-                   Smaller(committedBand + context.planeBlockCount, context.planes[0].current.bandIndex));
+    ResetBandsUpTo(context, CommittedBandLimit(context, context.planes[0].current.bandIndex));
     for (int i = 0; i < context.planeCount; ++i) {
         OutputBlock& staging = context.staging[i];
         staging.cursor = staging.base + staging.used;
@@ -65,8 +62,7 @@ int16_t CompleteCall(OutputContext& context) noexcept {
             break;
         case kProduceFormFeed:
             if (context.planeCount > 0) {
-                ResetBandsUpTo(context, Smaller(context.formFeedLines / context.linesPerBand,
-                                                context.planes[0].committed.bandIndex + context.planeBlockCount));
+                ResetBandsUpTo(context, CommittedBandLimit(context, context.formFeedLines / context.linesPerBand));
             }
             break;
         default:

@@ -45,11 +45,8 @@ void CountOutput(const OutputContext& context, ProduceKind kind, int32_t bandInd
     commands = context.headerState != kHeaderSent ? 1 : 0;
     chunks = commands;
     if (kind != kProduceNewBand) return;
-    const int32_t committedBand = context.planes[0].committed.bandIndex;
-    const int32_t limit = committedBand + context.planeBlockCount < bandIndex
-                              ? committedBand + context.planeBlockCount
-                              : bandIndex;
-    const int32_t bands = limit - committedBand;
+    const int32_t limit = CommittedBandLimit(context, bandIndex);
+    const int32_t bands = limit - context.planes[0].committed.bandIndex;
     const int32_t emitted = bands * (RasterSkipCommands(context.pendingSkip + bands) + 1);
     const int32_t gap = RasterSkipCommands(bandIndex - limit);
     commands += emitted + gap;
@@ -94,11 +91,8 @@ void StartNewBand(OutputContext& context) noexcept {
         AppendLineRecord(context.planes[i].current, staging, context.lines[i].data);
         staging.used = FillLength(staging);
     }
-    const int32_t committedBand = context.planes[0].committed.bandIndex;
     const int32_t currentBand = context.planes[0].current.bandIndex;
-    const int32_t limit = committedBand + context.planeBlockCount < currentBand
-                              ? committedBand + context.planeBlockCount
-                              : currentBand;
+    const int32_t limit = CommittedBandLimit(context, currentBand);
     EmitBandsUpTo(context, limit);
     const int32_t gap = currentBand - limit;
     if (gap > 0) EmitRasterSkip(context, gap);

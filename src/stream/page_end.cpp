@@ -28,8 +28,6 @@ void SendLastBand(OutputContext& context, int32_t limit) noexcept {
     EmitBandsUpTo(context, limit);
 }
 
-int32_t Smaller(int32_t a, int32_t b) noexcept { return a < b ? a : b; }
-
 }  // namespace
 
 int16_t FlushPage(OutputContext& context, ChunkList** chunks) noexcept {
@@ -74,8 +72,7 @@ int16_t FormFeedPage(OutputContext& context, ChunkList** chunks, int32_t pageLin
     context.formFeedLines = pageLines;
     if (pageSetUp) {
         // Only a band that lies wholly within the page length is sent.
-        SendLastBand(context, Smaller(context.planes[0].committed.bandIndex + context.planeBlockCount,
-                                      pageLines / context.linesPerBand));
+        SendLastBand(context, CommittedBandLimit(context, pageLines / context.linesPerBand));
     }
     PublishChunks(*context.chunkPool, chunks);
     AdvanceSequence(context.sequence, kOpFormFeed);
