@@ -1,7 +1,7 @@
 #include "jobs/job_runner.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "jobs/guarded_buffer.h"
+
 
 namespace inkband::jobs {
 
@@ -44,7 +44,7 @@ struct Runner {
     bool Produce(const LineInput& input) {
         RasterLine line{};
         line.lineNumber = input.lineNumber;
-        std::vector<unsigned char*> buffers;
+        std::vector<GuardedBuffer> buffers;
         for (std::size_t i = 0; i < input.planes.size() && i < 5; ++i) {
             const PlaneBytes& plane = input.planes[i];
             PlaneLine& out = line.planes[i];
@@ -52,18 +52,16 @@ struct Runner {
             out.leadingBlank = plane.leadingBlank;
             out.trailingBlank = plane.trailingBlank;
             if (!plane.present) continue;
-            // Exactly the caller's bytes: a read or write past them is caught
-            // by the sanitizers.
-            auto* bytes = static_cast<unsigned char*>(std::malloc(plane.bytes.empty() ? 1 : plane.bytes.size()));
-            if (!plane.bytes.empty()) std::memcpy(bytes, plane.bytes.data(), plane.bytes.size());
-            buffers.push_back(bytes);
-            out.data = bytes;
+            // Exactly the caller's bytes, flush against a guard page: a read
+            // or write past them faults.
+            buffers.push_back(AllocateGuarded(plane.bytes.data(), plane.bytes.size()));
+            out.data = buffers.back().bytes;
         }
         ChunkList* list = nullptr;
         const bool ok = Check(Retrying([&] { return OutputProduceThree(&handle, &line, &list); }),
                               "OutputProduceThree");
         if (ok) outcome.chunks += GatherChunks(list, outcome.stream);
-        for (unsigned char* bytes : buffers) std::free(bytes);
+        for (GuardedBuffer& buffer : buffers) ReleaseGuarded(buffer);
         if (ok) ++outcome.lines;
         return ok && Complete();
     }
