@@ -17,12 +17,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Page : JobHandle {
-    explicit Page(char entry) {
-        const JobSettings settings = MakeSettings(ChoiceForEntry(entry), 16);
-        EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), 0);
-        EXPECT_EQ(OutputInitPart(&handle, &settings), 0);
-    }
+struct Page : CheckedJob {
+    explicit Page(char entry) : CheckedJob(entry, 16) { EXPECT_EQ(InitPart(), 0); }
     // Fills the committed band: one data record in the listed planes, blank
     // records elsewhere.
     void Band(const std::vector<int>& withData) {

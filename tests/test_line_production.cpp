@@ -20,14 +20,11 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // A job driven call by call, gathering its stream.
-struct Job : JobHandle {
-    JobSettings settings;
+struct Job : CheckedJob {
     Bytes stream;
 
-    explicit Job(char entry, int16_t width = 64, int16_t formFeed = 0) {
-        settings = MakeSettings(ChoiceForEntry(entry), width, formFeed);
-        EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), 0);
-        EXPECT_EQ(OutputInitPart(&handle, &settings), 0);
+    explicit Job(char entry, int16_t width = 64, int16_t formFeed = 0) : CheckedJob(entry, width, formFeed) {
+        EXPECT_EQ(InitPart(), 0);
     }
 
     // Produces a line and completes it; returns the chunk count.

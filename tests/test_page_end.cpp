@@ -14,13 +14,8 @@ namespace inkband::test {
 namespace {
 
 
-struct Job : JobHandle {
-    JobSettings settings;
-    explicit Job(char entry, int16_t formFeed = 0) {
-        settings = MakeSettings(ChoiceForEntry(entry), 16, formFeed);
-        EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), 0);
-    }
-    int16_t InitPart() { return OutputInitPart(&handle, &settings); }
+struct Job : CheckedJob {
+    explicit Job(char entry, int16_t formFeed = 0) : CheckedJob(entry, 16, formFeed) {}
     // A K-plane line (1-bit entries) or C-plane line (others), completed.
     void Line(int32_t lineNumber) {
         static unsigned char bytes[2] = {0x81, 0x18};

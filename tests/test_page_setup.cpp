@@ -19,15 +19,6 @@ const Bytes kEmptyBand{0x1B, 0x28, 0x46, 0x00, 0x00};
 
 Bytes Filled(const OutputBlock& block) { return Bytes(block.base, block.cursor); }
 
-struct SetUpJob : JobHandle {
-    explicit SetUpJob(char entry, int16_t lineWidth = 64, int16_t formFeedFlag = 0) {
-        settings = MakeSettings(ChoiceForEntry(entry), lineWidth, formFeedFlag);
-        EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), OUTPUT_STATUS_OK);
-    }
-    int16_t InitPart() { return OutputInitPart(&handle, &settings); }
-    JobSettings settings;
-};
-
 TEST(PageSetup, PlanesBitDepthsAndPackingPerEntry) {
     struct Case {
         char entry;
@@ -51,7 +42,7 @@ TEST(PageSetup, PlanesBitDepthsAndPackingPerEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        SetUpJob job(c.entry);
+        CheckedJob job(c.entry);
         ASSERT_EQ(job.InitPart(), OUTPUT_STATUS_OK);
         EXPECT_EQ(job.state(), 3);
         const OutputContext& context = job.context();
@@ -114,7 +105,7 @@ TEST(PageSetup, RefusesRecordsThatWouldBreakTheJob) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUpJob job(c.jobEntry, 64, c.jobFormFeed);
+        CheckedJob job(c.jobEntry, 64, c.jobFormFeed);
         const int16_t stateBefore = job.state();
         const long live = hooks::LiveAllocations();
         const JobSettings page = MakeSettings(c.pageChoice, c.pageLineWidth, c.pageFormFeed);
@@ -123,7 +114,7 @@ TEST(PageSetup, RefusesRecordsThatWouldBreakTheJob) {
         EXPECT_EQ(hooks::LiveAllocations(), live);
         EXPECT_EQ(job.context().planeBlockCount, 0);
     }
-    SetUpJob job('A');
+    CheckedJob job('A');
     EXPECT_EQ(OutputInitPart(&job.handle, nullptr), OUTPUT_STATUS_BAD_ARGUMENT);
     EXPECT_EQ(job.state(), 2);
 }
@@ -137,7 +128,7 @@ TEST(PageSetup, EachAllocationFailureCanBeRetried) {
             SCOPED_TRACE(testing::Message() << entry << " form feed " << formFeed);
             long allocations = 0;
             {
-                SetUpJob probe(entry, 1000, formFeed);
+                CheckedJob probe(entry, 1000, formFeed);
                 hooks::FailAllocation(-1);
                 ASSERT_EQ(probe.InitPart(), OUTPUT_STATUS_OK);
                 allocations = hooks::AllocationsMade();
@@ -147,7 +138,7 @@ TEST(PageSetup, EachAllocationFailureCanBeRetried) {
             EXPECT_EQ(allocations, 3 * planes) << "a line buffer, a band block and a staging block per plane";
             for (long failing = 0; failing < allocations; ++failing) {
                 SCOPED_TRACE(failing);
-                SetUpJob job(entry, 1000, formFeed);
+                CheckedJob job(entry, 1000, formFeed);
                 const int16_t stateBefore = job.state();
                 const long live = hooks::LiveAllocations();
                 hooks::FailAllocation(failing);
@@ -167,7 +158,7 @@ TEST(PageSetup, EachAllocationFailureCanBeRetried) {
 // allocates nothing, starts from empty band blocks and fresh positions, and
 // keeps the header and plane-set state.
 TEST(PageSetup, LaterFormFeedPageReusesTheBuffers) {
-    SetUpJob job('H', 1000, 1);
+    CheckedJob job('H', 1000, 1);
     ASSERT_EQ(job.InitPart(), OUTPUT_STATUS_OK);
     OutputContext& context = job.context();
     // What a page and its form feed may leave behind.
@@ -223,7 +214,7 @@ TEST(PageSetup, LaterFormFeedPageMustFitTheKeptBuffers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUpJob job('H', 1000, 1);
+        CheckedJob job('H', 1000, 1);
         ASSERT_EQ(job.InitPart(), OUTPUT_STATUS_OK);
         job.context().sequence->state = 10;
         const JobSettings page = MakeSettings(c.choice, c.lineWidth, 1);

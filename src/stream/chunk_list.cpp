@@ -31,15 +31,14 @@ void DestroyChunkPool(ChunkPool*& pool) noexcept {
 void ResetChunks(ChunkPool& pool) noexcept { pool.list->count = 0; }
 
 bool ReserveChunks(ChunkPool& pool, int32_t count) noexcept {
-    const int32_t needed = count;
-    if (needed <= pool.slotCount) return true;
-    if (needed > INT16_MAX) return false;  // the list counts in 16 bits
-    Chunk* grown = AllocateRecords<Chunk>(static_cast<std::size_t>(needed));
+    if (count <= pool.slotCount) return true;
+    if (count > INT16_MAX) return false;  // the list counts in 16 bits
+    Chunk* grown = AllocateRecords<Chunk>(static_cast<std::size_t>(count));
     if (grown == nullptr) return false;
     std::memcpy(grown, pool.chunks, sizeof(Chunk) * static_cast<std::size_t>(pool.slotCount));
     Release(pool.chunks);
     pool.chunks = grown;
-    pool.slotCount = needed;
+    pool.slotCount = count;
     if (pool.list->chunks != nullptr) pool.list->chunks = grown;
     return true;
 }

@@ -32,6 +32,8 @@ void SendLastBand(OutputContext& context, int32_t limit) noexcept {
 
 int16_t FlushPage(OutputContext& context, ChunkList** chunks) noexcept {
     if (chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    // A form-feed job whose pages were set up has sent everything already; one
+    // without any page still sends a job header and the form feed.
     const bool formFeedJob = context.formFeedMode == 1;
     const bool pagesSetUp = HasPageResources(context);
     const bool header = formFeedJob ? !pagesSetUp : context.headerState != kHeaderSent;
@@ -43,7 +45,6 @@ int16_t FlushPage(OutputContext& context, ChunkList** chunks) noexcept {
 
     ResetChunks(*context.chunkPool);
     context.produceKind = kProduceFlush;
-    // A form-feed job whose pages were set up has sent everything already.
     if (header) SendJobHeader(context);
     if (bands) {
         SendLastBand(context, context.planes[0].committed.bandIndex + context.planeBlockCount);

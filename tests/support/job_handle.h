@@ -7,6 +7,7 @@
 #include "inkband/output.h"
 #include "interface/output_context.h"
 #include "platform/allocation_hooks.h"
+#include "support/settings_builder.h"
 
 namespace inkband::test {
 
@@ -30,6 +31,17 @@ struct JobHandle {
     OutputContext& context() { return *handle; }
     int16_t state() const { return handle->sequence->state; }
     int16_t table() const { return handle->sequence->tableSelect; }
+};
+
+// A job whose settings, for mode entry `entry`, have been checked.
+struct CheckedJob : JobHandle {
+    JobSettings settings;
+
+    explicit CheckedJob(char entry, int16_t lineWidth = 64, int16_t formFeedFlag = 0)
+        : settings(MakeSettings(ChoiceForEntry(entry), lineWidth, formFeedFlag)) {
+        EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), OUTPUT_STATUS_OK);
+    }
+    int16_t InitPart() { return OutputInitPart(&handle, &settings); }
 };
 
 }  // namespace inkband::test

@@ -4,6 +4,7 @@
 
 #include "encode/ten_plane_split.h"
 #include "setup/mode_table.h"
+#include "setup/page_setup.h"
 #include "support/settings_builder.h"
 
 namespace inkband::test {
@@ -45,10 +46,8 @@ ModeInfo DescribeMode(char entry) {
     mode.entry = entry;
     const ModeEntry& e = *NonEmptyMode(ComputeModeIndex(MakeSettings(ChoiceForEntry(entry))));
     mode.layout = e.planeLayout;
-    const int16_t inputs[7] = {0, 4, 1, 4, 5, 5, 5};
-    const int16_t outputs[7] = {0, 4, 1, 4, 5, 5, 10};
-    mode.inputPlanes = inputs[e.planeLayout];
-    mode.outputPlanes = outputs[e.planeLayout];
+    mode.inputPlanes = kInputPlaneCountByLayout[e.planeLayout];
+    mode.outputPlanes = kPlaneCountByLayout[e.planeLayout];
     mode.linesPerBand = e.linesPerBand;
     mode.splitVariant = e.splitVariant;
     for (int i = 0; i < mode.inputPlanes; ++i) {

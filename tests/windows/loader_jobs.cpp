@@ -6,6 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "setup/mode_table.h"
+#include "setup/page_setup.h"
 #include "support/settings_builder.h"
 
 namespace inkband::loader {
@@ -43,28 +45,20 @@ struct PlaneFormat {
 };
 
 struct EntryFormats {
-    char entry;
     int planeCount;
     PlaneFormat planes[5];
 };
 
-// The input planes of the entries the jobs use.
-constexpr EntryFormats kEntryFormats[] = {
-    {'A', 4, {{2, 1}, {2, 1}, {2, 1}, {2, 1}, {0, 0}}},
-    {'B', 4, {{3, 2}, {3, 2}, {2, 1}, {3, 2}, {0, 0}}},
-    {'D', 1, {{2, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {'G', 5, {{3, 2}, {3, 2}, {2, 1}, {3, 2}, {3, 2}}},
-    {'H', 4, {{8, 4}, {8, 4}, {4, 2}, {4, 2}, {0, 0}}},
-    {'K', 5, {{8, 4}, {8, 4}, {4, 2}, {4, 2}, {8, 4}}},
-    {'L', 5, {{5, 4}, {5, 4}, {5, 4}, {5, 4}, {10, 4}}},
-    {'N', 5, {{10, 4}, {10, 4}, {8, 4}, {5, 4}, {10, 4}}},
-};
-
-const EntryFormats* FormatsOf(char entry) {
-    for (const EntryFormats& formats : kEntryFormats) {
-        if (formats.entry == entry) return &formats;
+// The input planes of the entry that `settings` select, from the mode table;
+// false for settings that select none.
+bool FormatsOf(const JobSettings& settings, EntryFormats& formats) {
+    const inkband::ModeEntry* mode = inkband::NonEmptyMode(inkband::ComputeModeIndex(settings));
+    if (mode == nullptr) return false;
+    formats.planeCount = inkband::kInputPlaneCountByLayout[mode->planeLayout];
+    for (int i = 0; i < formats.planeCount; ++i) {
+        formats.planes[i] = {mode->planeFormats[i].levels, mode->planeFormats[i].bitsPerPixel & 0x1F};
     }
-    return nullptr;
+    return true;
 }
 
 // A small generator with a fixed seed per job: the same numbers on every
@@ -241,36 +235,36 @@ bool ProducePage(const EntryPoints& entry, OutputContext** handle, const Job& jo
 
 const std::vector<Job>& Jobs() {
     static const std::vector<Job> jobs = {
-        {"layout1-entry-a", 'A', 1, 203, 0, 2, 96, 0x1A2B3C01u},
-        {"layout1-entry-b-ternary", 'B', 1, 161, 0, 1, 150, 0x1A2B3C02u},
-        {"layout2-entry-d", 'D', 2, 300, 0, 1, 96, 0x1A2B3C03u},
-        {"layout3-entry-h", 'H', 3, 150, 0, 1, 150, 0x1A2B3C04u},
-        {"layout4-entry-g", 'G', 4, 149, 0, 1, 150, 0x1A2B3C05u},
-        {"layout5-entry-k", 'K', 5, 150, 0, 1, 150, 0x1A2B3C06u},
-        {"layout6-entry-l", 'L', 6, 151, 0, 1, 150, 0x1A2B3C07u},
-        {"layout6-entry-n", 'N', 6, 150, 0, 2, 150, 0x1A2B3C08u},
-        {"layout1-entry-a-form-feed", 'A', 1, 120, 1, 2, 64, 0x1A2B3C09u},
+        {"layout1-entry-a", 'A', 203, 0, 2, 96, 0x1A2B3C01u},
+        {"layout1-entry-b-ternary", 'B', 161, 0, 1, 150, 0x1A2B3C02u},
+        {"layout2-entry-d", 'D', 300, 0, 1, 96, 0x1A2B3C03u},
+        {"layout3-entry-h", 'H', 150, 0, 1, 150, 0x1A2B3C04u},
+        {"layout4-entry-g", 'G', 149, 0, 1, 150, 0x1A2B3C05u},
+        {"layout5-entry-k", 'K', 150, 0, 1, 150, 0x1A2B3C06u},
+        {"layout6-entry-l", 'L', 151, 0, 1, 150, 0x1A2B3C07u},
+        {"layout6-entry-n", 'N', 150, 0, 2, 150, 0x1A2B3C08u},
+        {"layout1-entry-a-form-feed", 'A', 120, 1, 2, 64, 0x1A2B3C09u},
     };
     return jobs;
 }
 
 JobOutput RunJob(const EntryPoints& entry, const Job& job) {
     JobOutput output;
-    const EntryFormats* formats = FormatsOf(job.entry);
-    if (formats == nullptr) {
-        output.failure = Text("no plane formats for entry ", job.entry);
-        return output;
-    }
     Generator generator{job.seed};
     const JobSettings settings =
         inkband::test::MakeSettings(inkband::test::ChoiceForEntry(job.entry), job.lineWidth, job.formFeed);
+    EntryFormats formats{};
+    if (!FormatsOf(settings, formats)) {
+        output.failure = Text("no mode entry ", job.entry);
+        return output;
+    }
 
     OutputContext* handle = nullptr;
     if (!Expect(output, "open", entry.open(&handle), OUTPUT_STATUS_OPENED)) return output;
     bool ok = Expect(output, "init two", entry.initTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), OUTPUT_STATUS_OK);
     for (int page = 0; ok && page < job.pages; ++page) {
         ok = Expect(output, "init part", entry.initPart(&handle, &settings), OUTPUT_STATUS_OK) &&
-             ProducePage(entry, &handle, job, *formats, page, generator, output);
+             ProducePage(entry, &handle, job, formats, page, generator, output);
         if (!ok) break;
         ChunkList* list = nullptr;
         if (job.formFeed == 1) {
@@ -339,8 +333,8 @@ int RunAllJobs(const EntryPoints& entry, const std::string& folder) {
         const std::string stem = folder + "/" + job.name;
         const bool written = WriteFile(stem + ".stream", output.stream.data(), output.stream.size()) &&
                              WriteFile(stem + ".calls", output.calls.data(), output.calls.size());
-        std::printf("%s %s: entry %c, layout %d, seed 0x%08X, %zu stream bytes%s%s\n",
-                    output.failure.empty() && written ? "ok    " : "FAILED", job.name, job.entry, job.layout,
+        std::printf("%s %s: entry %c, seed 0x%08X, %zu stream bytes%s%s\n",
+                    output.failure.empty() && written ? "ok    " : "FAILED", job.name, job.entry,
                     static_cast<unsigned>(job.seed), output.stream.size(), output.failure.empty() ? "" : ": ",
                     output.failure.c_str());
         if (!written) std::printf("FAILED cannot write %s.*\n", stem.c_str());

@@ -47,7 +47,6 @@ extern const ExportName kExportNames[14];
 struct Job {
     const char* name;     // file name stem
     char entry;           // mode entry 'A'..'N' the settings select
-    int16_t layout;       // that entry's plane layout, 1 to 6
     int16_t lineWidth;    // pixels per line
     int16_t formFeed;     // 1: a form-feed job
     int pages;

@@ -15,6 +15,7 @@
 #include "inkband/output.h"
 #include "print/test_page.h"
 #include "setup/mode_table.h"
+#include "support/settings_builder.h"
 
 namespace {
 
@@ -23,23 +24,12 @@ using inkband::print::PageGeometry;
 struct Options {
     char entry = 'K';
     bool rawFields = false;
-    int16_t groupCode = 0, optionA = 0, gradeCode = 15, optionB = 1, optionC = 0, optionD = 0;
+    inkband::test::ModeChoice mode;  // the selecting fields of the settings
     double widthInches = 8.5, heightInches = 11.0;
     int dpi = 360;
     int pages = 1;
     bool formFeed = false;
     std::string output = "inkband.prn";
-};
-
-// Fields that select each of the fourteen distinct entries.
-struct EntryChoice {
-    char entry;
-    int16_t groupCode, optionA, gradeCode, optionC;
-};
-constexpr EntryChoice kEntryChoices[] = {
-    {'A', 0, 0, 15, 0}, {'B', 0, 0, 10, 0}, {'C', 0, 0, 5, 0},   {'D', 0, 1, 15, 0}, {'E', 0, 1, 10, 0},
-    {'F', 0, 0, 10, 1}, {'G', 7, 0, 10, 0}, {'H', 28, 0, 10, 0}, {'I', 27, 0, 10, 0}, {'J', 36, 0, 10, 0},
-    {'K', 41, 0, 5, 0}, {'L', 41, 1, 5, 0}, {'M', 42, 0, 10, 0}, {'N', 51, 0, 0, 0},
 };
 
 const char* const kLetters[7] = {"", "CMYK", "K", "CMYk", "CMYKk", "CMYkH", "CMYkH"};
@@ -73,17 +63,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (text == nullptr || std::strlen(text) != 1 || text[0] < 'A' || text[0] > 'N') return false;
             options.entry = text[0];
         } else if (arg == "--group") {
-            if (!number(options.groupCode)) return false;
+            if (!number(options.mode.groupCode)) return false;
         } else if (arg == "--option-a") {
-            if (!number(options.optionA)) return false;
+            if (!number(options.mode.optionA)) return false;
         } else if (arg == "--grade") {
-            if (!number(options.gradeCode)) return false;
+            if (!number(options.mode.gradeCode)) return false;
         } else if (arg == "--option-b") {
-            if (!number(options.optionB)) return false;
+            if (!number(options.mode.optionB)) return false;
         } else if (arg == "--option-c") {
-            if (!number(options.optionC)) return false;
+            if (!number(options.mode.optionC)) return false;
         } else if (arg == "--option-d") {
-            if (!number(options.optionD)) return false;
+            if (!number(options.mode.optionD)) return false;
         } else if (arg == "--page") {
             const char* text = value();
             if (text == nullptr || std::sscanf(text, "%lfx%lf", &options.widthInches, &options.heightInches) != 2) {
@@ -105,21 +95,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    if (!options.rawFields) {
-        for (const EntryChoice& choice : kEntryChoices) {
-            if (choice.entry != options.entry) continue;
-            options.groupCode = choice.groupCode;
-            options.optionA = choice.optionA;
-            options.gradeCode = choice.gradeCode;
-            options.optionC = choice.optionC;
-        }
-    }
+    if (!options.rawFields) options.mode = inkband::test::ChoiceForEntry(options.entry);
     return true;
-}
-
-void SetField(JobSettings& settings, int offset, int16_t value) {
-    settings.bytes[offset] = static_cast<unsigned char>(static_cast<uint16_t>(value) & 0xFF);
-    settings.bytes[offset + 1] = static_cast<unsigned char>(static_cast<uint16_t>(value) >> 8);
 }
 
 struct Output {
@@ -192,16 +169,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    JobSettings settings;
-    std::memset(settings.bytes, 0, sizeof settings.bytes);
-    SetField(settings, OUTPUT_SETTINGS_GROUP_CODE, options.groupCode);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_A, options.optionA);
-    SetField(settings, OUTPUT_SETTINGS_FORM_FEED_FLAG, options.formFeed ? 1 : 0);
-    SetField(settings, OUTPUT_SETTINGS_GRADE_CODE, options.gradeCode);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_B, options.optionB);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_C, options.optionC);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_D, options.optionD);
-    SetField(settings, OUTPUT_SETTINGS_LINE_WIDTH, static_cast<int16_t>(page.width));
+    const JobSettings settings = inkband::test::MakeSettings(options.mode, static_cast<int16_t>(page.width),
+                                                            options.formFeed ? 1 : 0);
 
     // The raster format of the job's mode.
     const inkband::ModeEntry* mode = inkband::NonEmptyMode(inkband::ComputeModeIndex(settings));
