@@ -4,15 +4,18 @@
 
 #include <vector>
 
-#include "encode/line_record.h"
+#include "core/band_block.h"
+#include "core/output_block.h"
+#include "jobs/job_driver.h"
+#include "jobs/settings_builder.h"
 #include "stream/band_emission.h"
 #include "stream/chunk_list.h"
 #include "stream/commands.h"
-#include "stream/output_block.h"
+#include "stream/output_need.h"
 #include "support/job_handle.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -43,15 +46,11 @@ struct Page : CheckedJob {
         OutputContext& c = context();
         TrimBlockChain(c.commandBlock);
         ResetChunks(*c.chunkPool);
-        EXPECT_TRUE(ReserveEmptyBlocks(c.commandBlock, EmitBandCommands(c)));
-        EXPECT_TRUE(ReserveChunks(*c.chunkPool, EmitBandCommands(c) + c.planeCount));
-        EmitBand(c);
+        EXPECT_TRUE(ReserveOutput(c, EmitNeed(c, 1)));
+        EmitBand(c, CommittedLine(c).bandIndex);
         ChunkList* list = nullptr;
         PublishChunks(*c.chunkPool, &list);
-        std::vector<Bytes> chunks;
-        for (int i = 0; i < list->count; ++i) {
-            chunks.emplace_back(list->chunks[i].data, list->chunks[i].data + list->chunks[i].length);
-        }
+        std::vector<Bytes> chunks = jobs::ChunkBytes(*list);
         for (int i = 0; i < c.planeCount; ++i) EmptyBandBlock(c.planes[i].bandBlock);
         return chunks;
     }
@@ -126,15 +125,15 @@ TEST(BandEmission, BlankBandsAreCountedAndSentAsSkips) {
     }
 }
 
-TEST(BandEmission, EmitBandsUpToRestoresTheCommittedBand) {
+TEST(BandEmission, EmitBandsUpToLeavesTheCommittedBand) {
     Page page('A');
     page.context().planes[0].committed.bandIndex = 4;
     for (int i = 1; i < 4; ++i) page.context().planes[i].committed.bandIndex = 4;
-    EmitBandsUpTo(page.context(), 4);
-    EmitBandsUpTo(page.context(), 2);
+    EmitBandsUpTo(page.context(), 4, 4);
+    EmitBandsUpTo(page.context(), 4, 2);
     EXPECT_EQ(page.context().pendingSkip, 0);
     page.Band({});
-    EmitBandsUpTo(page.context(), 5);
+    EmitBandsUpTo(page.context(), 4, 5);
     EXPECT_EQ(page.context().pendingSkip, 1);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(page.context().planes[i].committed.bandIndex, 4);
 }

@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "interface/call_order.h"
+#include "jobs/settings_builder.h"
 #include "support/job_handle.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 // The transitions, written out by op: {op, {from, to}...}; an op missing

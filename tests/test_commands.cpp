@@ -3,10 +3,11 @@
 
 #include <vector>
 
+#include "core/band_block.h"
+#include "core/output_block.h"
 #include "platform/memory.h"
 #include "stream/chunk_list.h"
 #include "stream/commands.h"
-#include "stream/output_block.h"
 #include "support/job_handle.h"
 
 namespace inkband::test {

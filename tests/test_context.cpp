@@ -2,8 +2,8 @@
 // and the older names that refuse every call.
 #include <gtest/gtest.h>
 
+#include "core/output_context.h"
 #include "inkband/output.h"
-#include "interface/output_context.h"
 #include "platform/allocation_hooks.h"
 #include "support/job_handle.h"
 

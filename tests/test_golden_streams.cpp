@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "jobs/job_runner.h"
-#include "support/settings_builder.h"
+#include "jobs/settings_builder.h"
 #include "support/stream_bytes.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 

@@ -7,11 +7,12 @@
 #include <random>
 
 #include "decoder/stream_decoder.h"
+#include "jobs/settings_builder.h"
 #include "platform/allocation_hooks.h"
 #include "support/page_model.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 bool MemoryIsBack(void* retries) {

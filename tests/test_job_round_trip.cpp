@@ -8,10 +8,11 @@
 #include <random>
 
 #include "decoder/stream_decoder.h"
+#include "jobs/settings_builder.h"
 #include "support/page_model.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 struct JobCase {

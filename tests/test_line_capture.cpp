@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "core/band_block.h"
 #include "encode/line_capture.h"
 #include "support/encode_fixtures.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using fixtures::PackPixels;
-using fixtures::TailBuffer;
+using fixtures::GuardedBytes;
 using fixtures::ToHex;
 
 // A context with `planes` input planes at the given shifts and packing marks.
@@ -41,11 +42,11 @@ CallerPlane Plane(unsigned char* data, int16_t pixelCount, int16_t leadingBlank,
 
 // The caller's bytes for `pixels` 2-bit pixels, cut after the byte that
 // holds the last declared pixel (all a caller must provide).
-TailBuffer CallerBytes(const std::vector<int>& pixels, int trailingBlank) {
+GuardedBytes CallerBytes(const std::vector<int>& pixels, int trailingBlank) {
     Bytes bytes = PackPixels(pixels, 2);
     const int lastPixel = static_cast<int>(pixels.size()) - trailingBlank - 1;
     bytes.resize(static_cast<std::size_t>(lastPixel / 4 + 1));
-    return TailBuffer(bytes);
+    return GuardedBytes(bytes);
 }
 
 TEST(TernaryPackTable, MapsEveryFivePixelGroupOntoItsOwnBase3Value) {
@@ -95,7 +96,7 @@ TEST(CaptureLine, PacksTernaryPlanes) {
     for (const PackCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto context = Context({2}, {1});
-        TailBuffer bytes = CallerBytes(c.pixels, c.trailingBlank);
+        GuardedBytes bytes = CallerBytes(c.pixels, c.trailingBlank);
         CallerLine line{};
         line.planes[0] = Plane(bytes.data(), static_cast<int16_t>(c.pixels.size()), c.leadingBlank, c.trailingBlank);
         CaptureLine(*context, line);
@@ -126,7 +127,7 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
         const int trailingBlank = static_cast<int>(random() % static_cast<unsigned>(pixelCount - leadingBlank));
         std::vector<int> pixels(static_cast<std::size_t>(pixelCount));
         for (int& pixel : pixels) pixel = random() % 3 == 0 ? 0 : static_cast<int>(random() % (random() % 16 == 0 ? 4 : 3));
-        TailBuffer bytes = CallerBytes(pixels, trailingBlank);
+        GuardedBytes bytes = CallerBytes(pixels, trailingBlank);
         const int inputBytes = static_cast<int>(bytes.size());
 
         auto model = [&](int x) {
@@ -175,7 +176,7 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
 // Planes without a pixel to code are blank, and not one of their bytes is
 // read or written, whether they are packed or not.
 TEST(CaptureLine, PlanesWithoutPixelsAreBlankAndUntouched) {
-    TailBuffer none(0);
+    GuardedBytes none(0);
     const Bytes stray = {0xFF, 0xFF};
     const struct {
         const char* name;
@@ -192,7 +193,7 @@ TEST(CaptureLine, PlanesWithoutPixelsAreBlankAndUntouched) {
     for (int16_t ternary : {int16_t{1}, int16_t{0}}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (ternary ? ", packed plane" : ", plain plane"));
-            TailBuffer bytes(stray);
+            GuardedBytes bytes(stray);
             unsigned char* data = c.nullData ? nullptr : c.noBytes ? none.data() : bytes.data();
             auto context = Context({2}, {ternary});
             context->planes[0].current.firstByte = 7;
@@ -226,7 +227,7 @@ TEST(CaptureLine, PlacesTheLineInItsBand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "line " << c.lineNumber << " of bands of " << c.linesPerBand);
         auto context = Context({3, 2}, {0, 1}, c.linesPerBand);
-        TailBuffer bytes(std::vector<unsigned char>{0x01});
+        GuardedBytes bytes(std::vector<unsigned char>{0x01});
         CallerLine line{};
         line.lineNumber = c.lineNumber;
         line.planes[0] = Plane(bytes.data(), 8, 0, 0);
@@ -248,7 +249,7 @@ TEST(CaptureLine, OnlyPackedPlanesAreRewritten) {
     const Bytes oneBit = {0x00, 0x00, 0x80, 0x00};
     const Bytes fourBit = {0x00, 0xF0};
     const Bytes twoBit = {0x92, 0x41};
-    TailBuffer plane0(oneBit), plane1(fourBit), plane2(twoBit), plane3(twoBit);
+    GuardedBytes plane0(oneBit), plane1(fourBit), plane2(twoBit), plane3(twoBit);
     CallerLine line{};
     line.planes[0] = Plane(plane0.data(), 32, 0, 0);
     line.planes[1] = Plane(plane1.data(), 4, 1, 0);
@@ -257,7 +258,7 @@ TEST(CaptureLine, OnlyPackedPlanesAreRewritten) {
     CaptureLine(*context, line);
 
     const struct {
-        TailBuffer* bytes;
+        GuardedBytes* bytes;
         Bytes after;
         uint32_t firstByte, lastByte;
     } expected[] = {
@@ -281,7 +282,7 @@ TEST(CaptureLine, OnlyPackedPlanesAreRewritten) {
 TEST(CaptureLine, WidestTernaryLine) {
     std::vector<int> pixels(32767, 0);
     pixels[32766] = 1;
-    TailBuffer bytes = CallerBytes(pixels, 0);
+    GuardedBytes bytes = CallerBytes(pixels, 0);
     ASSERT_EQ(bytes.size(), 8192u);
     auto context = Context({2}, {1});
     CallerLine line{};

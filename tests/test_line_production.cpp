@@ -7,14 +7,16 @@
 #include <functional>
 #include <vector>
 
+#include "core/band_block.h"
 #include "decoder/stream_decoder.h"
 #include "jobs/job_runner.h"
+#include "jobs/settings_builder.h"
 #include "stream/commands.h"
 #include "support/context_snapshot.h"
 #include "support/job_handle.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 using Bytes = std::vector<unsigned char>;

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "core/band_block.h"
 #include "decoder/run_length_decoder.h"
 #include "encode/line_record.h"
 #include "support/encode_fixtures.h"
@@ -21,7 +22,7 @@ using fixtures::BandBlockFixture;
 using fixtures::Body;
 using fixtures::BodyBytes;
 using fixtures::HeaderLength;
-using fixtures::TailBuffer;
+using fixtures::GuardedBytes;
 using fixtures::ToHex;
 
 LinePosition BlankLine() { return kInitialLinePosition; }
@@ -70,7 +71,7 @@ TEST(AppendLineRecord, WorkedCases) {
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TailBuffer line(c.line);
+        GuardedBytes line(c.line);
         BandBlockFixture band(5 + LineRecordBound(c.position));
         AppendLineRecord(c.position, band.block, line.data());
         const Bytes body = Body(band.block);
@@ -109,7 +110,7 @@ TEST(AppendLineToBand, PadsSkippedLinesThenAppendsTheLine) {
         auto context = fixtures::MakeContext();
         context->planeCount = 2;
         context->planeBlockCount = 1;
-        TailBuffer lineBytes(line);
+        GuardedBytes lineBytes(line);
         BandBlockFixture bands[2] = {BandBlockFixture(64), BandBlockFixture(64)};
         for (int i = 0; i < 2; ++i) {
             PlaneState& plane = context->planes[i];
@@ -224,7 +225,7 @@ TEST(AppendLineRecord, RandomSequencesKeepHeaderAndBoundAndDecode) {
         for (Step& step : steps) {
             AppendBlankRecords(band.block, step.pads);
             expected.insert(expected.end(), static_cast<std::size_t>(step.pads), Bytes{});
-            TailBuffer line(step.line);
+            GuardedBytes line(step.line);
             const unsigned char* before = band.block.cursor;
             AppendLineRecord(step.position, band.block, step.line.empty() ? nullptr : line.data());
             ASSERT_LE(band.block.cursor - before, LineRecordBound(step.position));
@@ -271,7 +272,7 @@ TEST(AppendLineRecord, WidestLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TailBuffer line(c.line);
+        GuardedBytes line(c.line);
         BandBlockFixture band(5 + LineRecordBound(c.position));
         AppendLineRecord(c.position, band.block, line.data());
         EXPECT_EQ(HeaderLength(band.block), BodyBytes(band.block));

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <set>
 
+#include "jobs/settings_builder.h"
 #include "setup/mode_table.h"
 #include "support/job_handle.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 bool SameEntry(const ModeEntry& a, const ModeEntry& b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -2,10 +2,10 @@
 // what release leaves, and what a chunk covers.
 #include <gtest/gtest.h>
 
+#include "core/output_block.h"
 #include "platform/allocation_hooks.h"
 #include "platform/memory.h"
 #include "stream/chunk_list.h"
-#include "stream/output_block.h"
 
 namespace inkband::test {
 namespace {
@@ -26,19 +26,32 @@ struct Chain {
     }
 };
 
-TEST(FindEmptyBlock, TakesTheEmptyHeadThenAppendsAFreshBlockPerCommand) {
+// A command takes a reserved empty block: the empty head first, then a
+// fresh block appended by the reservation for each further command.
+TEST(TakeReservedBlock, TakesTheEmptyHeadThenAFreshReservedBlockPerCommand) {
     Chain chain;
-    OutputBlock* first = FindEmptyBlock(chain.head);
-    ASSERT_EQ(first, &chain.head);
-    *first->cursor++ = 0x0C;
-    OutputBlock* second = FindEmptyBlock(chain.head);
-    ASSERT_NE(second, first);
-    EXPECT_EQ(second->capacity, kCommandBlockBytes);
-    EXPECT_EQ(second->used, 0);
-    *second->cursor++ = 0x0C;
-    OutputBlock* third = FindEmptyBlock(chain.head);
+    ASSERT_TRUE(ReserveEmptyBlocks(chain.head, 1));
+    EXPECT_EQ(chain.length(), 1) << "the empty head is reserved room";
+    OutputBlock& first = TakeReservedBlock(chain.head);
+    ASSERT_EQ(&first, &chain.head);
+    *first.cursor++ = 0x0C;
+    ASSERT_TRUE(ReserveEmptyBlocks(chain.head, 1));
+    OutputBlock& second = TakeReservedBlock(chain.head);
+    ASSERT_NE(&second, &first);
+    EXPECT_EQ(second.capacity, kCommandBlockBytes);
+    EXPECT_EQ(second.used, 0);
+    *second.cursor++ = 0x0C;
+    ASSERT_TRUE(ReserveEmptyBlocks(chain.head, 1));
+    OutputBlock& third = TakeReservedBlock(chain.head);
     EXPECT_EQ(chain.length(), 3);
-    EXPECT_NE(third, second);
+    EXPECT_NE(&third, &second);
+
+    // Taking allocates nothing: with every allocation failing, a reserved
+    // block is still handed out.
+    hooks::FailAllocation(0, true);
+    EXPECT_EQ(&TakeReservedBlock(chain.head), &third);
+    EXPECT_EQ(hooks::AllocationsMade(), 0);
+    hooks::StopFailingAllocations();
 
     unsigned char* headBuffer = chain.head.base;
     TrimBlockChain(chain.head);
@@ -53,11 +66,12 @@ TEST(AppendBlock, ZeroCapacityLeavesABufferlessRecordThatReleaseFrees) {
     ASSERT_NE(chain.head.next, nullptr);
     EXPECT_EQ(chain.head.next->base, nullptr);
     EXPECT_EQ(chain.head.next->cursor, nullptr);
-    // A record without a buffer is never handed out for writing.
+    // A record without a buffer is never counted as reserved room nor handed
+    // out for writing.
     *chain.head.cursor++ = 1;
-    OutputBlock* empty = FindEmptyBlock(chain.head);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_NE(empty->base, nullptr);
+    ASSERT_TRUE(ReserveEmptyBlocks(chain.head, 1));
+    OutputBlock& empty = TakeReservedBlock(chain.head);
+    EXPECT_NE(empty.base, nullptr);
     EXPECT_EQ(chain.length(), 3);
     FreeBlockChain(chain.head);
     EXPECT_EQ(chain.head.next, nullptr);

@@ -4,13 +4,16 @@
 
 #include <vector>
 
+#include "core/band_block.h"
+#include "jobs/job_driver.h"
 #include "jobs/job_runner.h"
+#include "jobs/settings_builder.h"
 #include "stream/commands.h"
 #include "support/job_handle.h"
-#include "support/settings_builder.h"
 #include "support/stream_bytes.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 
@@ -34,12 +37,8 @@ struct Job : CheckedJob {
         const int16_t status =
             formFeed ? OutputFormFeedThree(&handle, &list, pageLines) : OutputFlushThree(&handle, &list);
         EXPECT_EQ(status, 0);
-        std::vector<Bytes> chunks;
-        if (list == nullptr) return chunks;
-        for (int i = 0; i < list->count; ++i) {
-            chunks.emplace_back(list->chunks[i].data, list->chunks[i].data + list->chunks[i].length);
-        }
-        return chunks;
+        if (list == nullptr) return {};
+        return jobs::ChunkBytes(*list);
     }
 };
 

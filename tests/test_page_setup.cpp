@@ -4,13 +4,14 @@
 
 #include <vector>
 
+#include "core/band_block.h"
+#include "jobs/settings_builder.h"
 #include "setup/mode_table.h"
 #include "setup/page_setup.h"
-#include "stream/commands.h"
 #include "support/job_handle.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
+using namespace jobs;
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -133,8 +134,8 @@ TEST(PageSetup, EachAllocationFailureCanBeRetried) {
                 ASSERT_EQ(probe.InitPart(), OUTPUT_STATUS_OK);
                 allocations = hooks::AllocationsMade();
             }
-            const int planes = kPlaneCountByLayout[NonEmptyMode(ComputeModeIndex(MakeSettings(ChoiceForEntry(entry))))
-                                                       ->planeLayout];
+            const int planes = LayoutOf(NonEmptyMode(ComputeModeIndex(MakeSettings(ChoiceForEntry(entry))))->planeLayout)
+                                   .planeCount;
             EXPECT_EQ(allocations, 3 * planes) << "a line buffer, a band block and a staging block per plane";
             for (long failing = 0; failing < allocations; ++failing) {
                 SCOPED_TRACE(failing);

@@ -14,7 +14,8 @@ namespace inkband {
 namespace {
 
 using fixtures::PixelAt;
-using fixtures::TailBuffer;
+using fixtures::Guard;
+using fixtures::GuardedBytes;
 
 struct SpanCase {
     const char* name;
@@ -43,7 +44,7 @@ const SpanCase kSpanCases[] = {
 TEST(PixelSpan, WorkedCases) {
     for (const SpanCase& c : kSpanCases) {
         SCOPED_TRACE(c.name);
-        TailBuffer bytes(c.bytes);
+        GuardedBytes bytes(c.bytes);
         int16_t start = c.start;
         int16_t count = c.count;
         ASSERT_EQ(FindPixelSpan(bytes.data(), c.bits, start, count), 0);
@@ -82,7 +83,7 @@ const BadCase kBadCases[] = {
 };
 
 TEST(PixelSpan, RefusesBadArgumentsChangingNothing) {
-    TailBuffer bytes(std::vector<unsigned char>(4096, 0xFF));
+    GuardedBytes bytes(std::vector<unsigned char>(4096, 0xFF));
     for (const BadCase& c : kBadCases) {
         SCOPED_TRACE(c.name);
         const unsigned char* data = c.nullData ? nullptr : bytes.data();
@@ -102,7 +103,7 @@ TEST(PixelSpan, RefusesBadArgumentsChangingNothing) {
 }
 
 TEST(PixelSpan, RangeMayEndAtPixel32767) {
-    TailBuffer bytes(4096);  // 32,768 one-bit pixels
+    GuardedBytes bytes(4096);  // 32,768 one-bit pixels
     bytes[4095] = 0x02;      // pixel 32,766
     int16_t start = 0;
     int16_t count = 32767;
@@ -129,11 +130,14 @@ TEST(PixelSpanToBytes, RefusesNullResultPointers) {
 // two edge bytes, which must hold the span's pixels and zeros outside it.
 TEST(PixelSpan, AgreesWithPixelModelOnEveryRange) {
     std::mt19937 random(20240601u);
+    // Both placements: a guard page after the line catches a forward search
+    // that runs over, one before it a backward search.
+    for (const Guard guard : {Guard::kAfter, Guard::kBefore})
     for (const int16_t bits : {int16_t{1}, int16_t{2}, int16_t{4}, int16_t{8}}) {
         const int perByte = 8 / bits;
         for (int length = 0; length <= 17; ++length) {
             for (int trial = 0; trial < 6; ++trial) {
-                TailBuffer bytes(static_cast<std::size_t>(length));
+                GuardedBytes bytes(static_cast<std::size_t>(length), guard);
                 for (int i = 0; i < length; ++i) {
                     bytes[static_cast<std::size_t>(i)] =
                         random() % 4 == 0 ? static_cast<unsigned char>(random() & 0xFF) : 0;
@@ -201,9 +205,10 @@ TEST(PixelSpan, AgreesWithPixelModelOnEveryRange) {
 // Bytes outside the range are non-zero, so a read outside it shows.
 TEST(NonZeroByteSearch, WordSearchAgreesWithByteSearchNearWordBoundaries) {
     constexpr int kLength = 40;
+    for (const Guard guard : {Guard::kAfter, Guard::kBefore})
     for (int from = 0; from <= kLength; ++from) {
         for (int to = from; to <= kLength; ++to) {
-            TailBuffer bytes(kLength);
+            GuardedBytes bytes(kLength, guard);
             for (int i = 0; i < kLength; ++i) bytes[static_cast<std::size_t>(i)] = i < from || i >= to ? 0xFF : 0;
             auto check = [&](const char* what) {
                 ASSERT_EQ(FirstNonZeroByte(bytes.data(), from, to), FirstNonZeroByteBytewise(bytes.data(), from, to))
@@ -251,7 +256,7 @@ const ByteSpanCase kByteSpanCases[] = {
 TEST(FindByteSpan, WorkedCases) {
     for (const ByteSpanCase& c : kByteSpanCases) {
         SCOPED_TRACE(c.name);
-        TailBuffer bytes(c.bytes);
+        GuardedBytes bytes(c.bytes);
         const WorkingLine line{bytes.data(), c.pixelCount, c.leadingBlank, c.trailingBlank};
         int32_t first = -1;
         int32_t last = -1;
@@ -264,7 +269,7 @@ TEST(FindByteSpan, WorkedCases) {
 // Lines that are blank by their counts alone: not one byte is read (the data
 // pointer has no bytes behind it).
 TEST(FindByteSpan, BlankByCountsReadsNothing) {
-    TailBuffer none(0);
+    GuardedBytes none(0);
     const WorkingLine lines[] = {
         {nullptr, 28, 4, 4},    // null data
         {none.data(), 28, 28, 0},  // leadingBlank equals pixelCount
@@ -282,7 +287,7 @@ TEST(FindByteSpan, BlankByCountsReadsNothing) {
 }
 
 TEST(FindByteSpan, WidestLinesKeepTheirLastByte) {
-    TailBuffer bytes(4096);  // 32,767 one-bit pixels
+    GuardedBytes bytes(4096);  // 32,767 one-bit pixels
     bytes[4095] = 0x02;      // pixel 32,766, the last one
     int32_t first = -1;
     int32_t last = -1;
@@ -290,7 +295,7 @@ TEST(FindByteSpan, WidestLinesKeepTheirLastByte) {
     EXPECT_EQ(first, 4095);
     EXPECT_EQ(last, 4095);
 
-    TailBuffer wide(16384);  // 32,768 four-bit pixels, more than 16 bits can count
+    GuardedBytes wide(16384);  // 32,768 four-bit pixels, more than 16 bits can count
     wide[0] = 0x10;
     wide[16383] = 0x01;
     EXPECT_EQ(FindByteSpan(WorkingLine{wide.data(), 32768, 0, 0}, 1, first, last), kLineHasData);
@@ -299,7 +304,7 @@ TEST(FindByteSpan, WidestLinesKeepTheirLastByte) {
 }
 
 TEST(ZeroFill, ClearsExactlyTheCountAndIgnoresNothingToDo) {
-    TailBuffer bytes(std::vector<unsigned char>{1, 2, 3, 4});
+    GuardedBytes bytes(std::vector<unsigned char>{1, 2, 3, 4});
     ZeroFill(nullptr, 4);
     ZeroFill(bytes.data(), 0);
     ZeroFill(bytes.data(), -5);

@@ -16,14 +16,16 @@ namespace inkband {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using fixtures::TailBuffer;
+using fixtures::GuardedBytes;
 using fixtures::ToHex;
 
-// Codes `input` into a buffer of exactly EncodedBound(n) bytes.
+// Codes `input` into a buffer of exactly EncodedBound(n) bytes; both end at
+// a guard page.
 Bytes Encode(const Bytes& input) {
     const auto n = static_cast<uint16_t>(input.size());
-    TailBuffer output(static_cast<std::size_t>(EncodedBound(n)));
-    const uint16_t written = EncodeRuns(output.data(), input.data(), n);
+    const GuardedBytes guardedInput(input);
+    GuardedBytes output(static_cast<std::size_t>(EncodedBound(n)));
+    const uint16_t written = EncodeRuns(output.data(), guardedInput.data(), n);
     Bytes bytes = output.Bytes();
     bytes.resize(written);
     return bytes;
@@ -178,14 +180,15 @@ TEST(EncodeRuns, MillionRandomInputsRoundTrip) {
     constexpr uint32_t kSeed = 0x1A2B3C4Du;
     std::mt19937 random(kSeed);
     Bytes input;
-    Bytes coded(static_cast<std::size_t>(EncodedBound(40)));
     Bytes decoded;
     for (int trial = 0; trial < 1000000; ++trial) {
         const std::size_t length = random() % 41;
         const unsigned alphabet = 1 + random() % 4;
         input.resize(length);
         for (unsigned char& byte : input) byte = static_cast<unsigned char>(0x7E + random() % alphabet);
-        const uint16_t written = EncodeRuns(coded.data(), input.data(), static_cast<uint16_t>(length));
+        const GuardedBytes guardedInput(input);
+        GuardedBytes coded(static_cast<std::size_t>(EncodedBound(static_cast<int32_t>(length))));
+        const uint16_t written = EncodeRuns(coded.data(), guardedInput.data(), static_cast<uint16_t>(length));
         ASSERT_LE(static_cast<int32_t>(written), EncodedBound(static_cast<int32_t>(length)))
             << "seed " << kSeed << " trial " << trial << " input " << ToHex(input);
         decoded.clear();

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "core/band_block.h"
 #include "decoder/run_length_decoder.h"
 #include "encode/line_record.h"
 #include "encode/ten_plane_split.h"
@@ -19,12 +20,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using fixtures::PixelAt;
-using fixtures::TailBuffer;
+using fixtures::GuardedBytes;
 using fixtures::ToHex;
 
 constexpr unsigned char kUntouched = 0x5A;
+constexpr const int16_t* kTenPlaneOutShift = LayoutOf(kTenPlaneLayout).outShift;
 
-// A ten-plane context whose line buffers are TailBuffers of the size page
+// A ten-plane context whose line buffers are GuardedBytess of the size page
 // setup gives them, filled with kUntouched.
 struct TenPlanes {
     TenPlanes(int32_t lineWidth, int16_t splitVariant) : context(fixtures::MakeContext()) {
@@ -36,7 +38,7 @@ struct TenPlanes {
         for (int j = 0; j < 10; ++j) {
             PlaneState& plane = context->planes[j];
             plane.shift = 1;
-            plane.outShift = kOutShiftTable[j];
+            plane.outShift = kTenPlaneOutShift[j];
             plane.current = kInitialLinePosition;
             const int32_t bytes = ((8 >> plane.outShift) * lineWidth + 7) / 8 + 1;
             buffers.emplace_back(Bytes(static_cast<std::size_t>(bytes), kUntouched));
@@ -50,7 +52,7 @@ struct TenPlanes {
     }
 
     std::unique_ptr<OutputContext> context;
-    std::vector<TailBuffer> buffers;
+    std::vector<GuardedBytes> buffers;
     CallerLine line{};
 };
 
@@ -97,7 +99,7 @@ TEST(SplitTenPlanes, WorkedCases) {
     for (const SplitCase& c : kSplitCases) {
         SCOPED_TRACE(c.name);
         TenPlanes split(16, c.splitVariant);
-        TailBuffer bytes(c.bytes);
+        GuardedBytes bytes(c.bytes);
         split.line.planes[c.inputPlane] = CallerPlane{bytes.data(), c.pixelCount, c.leadingBlank, c.trailingBlank};
         split.Split();
 
@@ -133,7 +135,7 @@ TEST(SplitTenPlanes, WorkedCases) {
 // Inputs without a pixel to code: both output planes blank, their buffers
 // and the caller's bytes untouched, the caller's counts in the descriptors.
 TEST(SplitTenPlanes, PlanesWithoutPixelsAreBlankAndUntouched) {
-    TailBuffer none(0);
+    GuardedBytes none(0);
     const Bytes stray = {0xFF, 0xFF};
     const struct {
         const char* name;
@@ -150,7 +152,7 @@ TEST(SplitTenPlanes, PlanesWithoutPixelsAreBlankAndUntouched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TenPlanes split(32767, 1);
-        TailBuffer bytes(stray);
+        GuardedBytes bytes(stray);
         unsigned char* data = c.nullData ? nullptr : c.noBytes ? none.data() : bytes.data();
         split.line.lineNumber = 21;
         for (int i = 0; i < 5; ++i) split.line.planes[i] = CallerPlane{data, c.pixelCount, c.leadingBlank, c.trailingBlank};
@@ -165,7 +167,7 @@ TEST(SplitTenPlanes, PlanesWithoutPixelsAreBlankAndUntouched) {
             EXPECT_EQ(current.lastByte, 0u);
             EXPECT_EQ(current.bandIndex, 2);
             EXPECT_EQ(current.lineInBand, 5);
-            const TailBuffer& buffer = split.buffers[static_cast<std::size_t>(j)];
+            const GuardedBytes& buffer = split.buffers[static_cast<std::size_t>(j)];
             EXPECT_EQ(buffer.Bytes(), Bytes(buffer.size(), kUntouched));
             const WorkingLine& working = split.context->lines[j];
             EXPECT_EQ(working.data, split.context->lineBuffers[j]);
@@ -183,7 +185,7 @@ TEST(ConvertPlaneLine, AgreesWithPixelConversion) {
     std::mt19937 random(99u);
     for (int16_t variant : {int16_t{1}, int16_t{2}}) {
         for (int plane = 0; plane < 10; ++plane) {
-            const int16_t outShift = kOutShiftTable[plane];
+            const int16_t outShift = kTenPlaneOutShift[plane];
             std::vector<Bytes> inputs;
             Bytes every(256);
             for (int i = 0; i < 256; ++i) every[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
@@ -197,11 +199,13 @@ TEST(ConvertPlaneLine, AgreesWithPixelConversion) {
                 const int32_t length = static_cast<int32_t>(input.size());
                 const auto outputBytes = static_cast<std::size_t>(ConvertedBytes(length, 1, outShift));
                 ASSERT_EQ(outputBytes, outShift == 1 ? input.size() : (input.size() + 1) / 2);
-                TailBuffer fast(outputBytes);
-                TailBuffer byPixel(outputBytes);
-                EXPECT_EQ(ConvertPlaneLine(fast.data(), input.data(), length, 1, outShift, variant, plane),
+                const GuardedBytes guardedInput(input);
+                GuardedBytes fast(outputBytes);
+                GuardedBytes byPixel(outputBytes);
+                EXPECT_EQ(ConvertPlaneLine(fast.data(), guardedInput.data(), length, 1, outShift, variant, plane),
                           static_cast<int32_t>(outputBytes));
-                EXPECT_EQ(ConvertPlaneLineByPixel(byPixel.data(), input.data(), length, 1, outShift, variant, plane),
+                EXPECT_EQ(ConvertPlaneLineByPixel(byPixel.data(), guardedInput.data(), length, 1, outShift, variant,
+                                                  plane),
                           static_cast<int32_t>(outputBytes));
                 ASSERT_EQ(ToHex(fast.Bytes()), ToHex(byPixel.Bytes()))
                     << "variant " << variant << " plane " << plane << " input " << ToHex(input);
@@ -220,7 +224,7 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
     for (int trial = 0; trial < 1500; ++trial) {
         const int16_t variant = static_cast<int16_t>(1 + random() % 2);
         TenPlanes split(300, variant);
-        std::vector<TailBuffer> inputs;
+        std::vector<GuardedBytes> inputs;
         std::vector<Bytes> masked;
         std::vector<int32_t> inputBytes;
         for (int i = 0; i < 5; ++i) {
@@ -256,7 +260,7 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
         for (int i = 0; i < 5; ++i) ASSERT_EQ(inputs[static_cast<std::size_t>(i)].Bytes(), masked[static_cast<std::size_t>(i)]) << where() << " input " << i;
         for (int j = 0; j < 10; ++j) {
             const Bytes& model = masked[static_cast<std::size_t>(j % 5)];
-            const int16_t outShift = kOutShiftTable[j];
+            const int16_t outShift = kTenPlaneOutShift[j];
             const int32_t outputBytes = ConvertedBytes(inputBytes[static_cast<std::size_t>(j % 5)], 1, outShift);
             Bytes expected(static_cast<std::size_t>(outputBytes));
             ConvertPlaneLineByPixel(expected.data(), model.data(), inputBytes[static_cast<std::size_t>(j % 5)], 1,
@@ -292,7 +296,7 @@ TEST(SplitTenPlanes, WidestLine) {
     level7.back() = 0x70;
     Bytes lastOnly(16384, 0x00);  // M: only pixel 32,766, at level 1
     lastOnly.back() = 0x10;
-    TailBuffer c(level8), m(lastOnly), y(level7);
+    GuardedBytes c(level8), m(lastOnly), y(level7);
     split.line.planes[0] = CallerPlane{c.data(), 32767, 0, 0};
     split.line.planes[1] = CallerPlane{m.data(), 32767, 0, 0};
     split.line.planes[2] = CallerPlane{y.data(), 32767, 0, 0};
@@ -315,7 +319,7 @@ TEST(SplitTenPlanes, WidestLine) {
         SCOPED_TRACE(testing::Message() << "output plane " << e.plane);
         const WorkingLine& working = split.context->lines[e.plane];
         const LinePosition& current = split.context->planes[e.plane].current;
-        const int32_t outputBytes = kOutShiftTable[e.plane] == 1 ? 16384 : 8192;
+        const int32_t outputBytes = kTenPlaneOutShift[e.plane] == 1 ? 16384 : 8192;
         EXPECT_EQ(working.pixelCount, 32768);
         EXPECT_EQ(current.blankState, e.blankState);
         EXPECT_EQ(current.firstByte, e.firstByte);

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/output_context.h"
 #include "encode/raster_line.h"
-#include "interface/output_context.h"
 
 namespace inkband {
 

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "core/band_block.h"
+#include "core/wire_format.h"
 #include "encode/run_length.h"
-#include "stream/commands.h"
-#include "stream/output_block.h"
 
 namespace inkband {
 
 namespace {
-
-constexpr unsigned char kRecordEnd = 0x80;
 
 // Bytes F..L of a line with data; none for an inverted span.
 inline int32_t SpanBytes(const LinePosition& position) noexcept {
@@ -25,15 +23,16 @@ inline bool IsBlankRecord(const LinePosition& position, const unsigned char* lin
 
 // The zero prefix for `zeros` leading zero bytes, as groups:
 //   81 00          per 128 while more than 128 remain
-//   (1 - r) 00     for the remaining r (00 00 for one zero, a literal)
+//   (1 - r) 00     for the remaining r: a repeat of r zeros, or for one zero
+//                  the one-byte literal 00 00
 int32_t WriteZeroPrefix(unsigned char* out, int32_t zeros) noexcept {
     int32_t written = 0;
-    for (; zeros > 128; zeros -= 128) {
-        out[written++] = 0x81;
+    for (; zeros > kMaxRepeatBytes; zeros -= kMaxRepeatBytes) {
+        out[written++] = RepeatControl(kMaxRepeatBytes);
         out[written++] = 0x00;
     }
     if (zeros > 0) {
-        out[written++] = static_cast<unsigned char>(1 - zeros);
+        out[written++] = zeros == 1 ? LiteralControl(1) : RepeatControl(zeros);
         out[written++] = 0x00;
     }
     return written;
@@ -69,13 +68,6 @@ void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
     std::memset(block.cursor, kRecordEnd, static_cast<std::size_t>(count));
     block.cursor += count;
     AddBandBodyLength(block, count);
-}
-
-OutputBlock& BandBlockFor(OutputContext& context, int plane, int32_t bandIndex) noexcept {
-    const int32_t blocks = context.planeBlockCount > 0 ? context.planeBlockCount : 1;
-    int32_t position = bandIndex % blocks;
-    if (position < 0) position += blocks;
-    return ChainBlock(context.planes[plane].bandBlock, position);
 }
 
 void AppendLineToBand(OutputContext& context) noexcept {

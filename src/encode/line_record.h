@@ -1,19 +1,18 @@
-// Line records in band blocks. A band block is the band command built in
-// place: the 5-byte band header 1B 28 46 ll hh, whose little-endian length
-// always equals the body written so far, then one record per line:
-//   blank line:      80
-//   line with data:  zero prefix for bytes 0..F-1, runs of bytes F..L, 80
+// Line records in band blocks: one record per line of the band, appended at
+// the block's cursor, the band header's length kept equal to the body
+// (core/wire_format.h has the bytes).
 #pragma once
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
+#include "core/wire_format.h"
 
 namespace inkband {
 
 // Bytes of the zero prefix for F leading zero bytes: 2 per 128 or part.
 constexpr int32_t ZeroPrefixBytes(int32_t firstByte) noexcept {
-    return firstByte <= 0 ? 0 : 2 * ((firstByte + 127) / 128);
+    return firstByte <= 0 ? 0 : 2 * ((firstByte + kMaxRepeatBytes - 1) / kMaxRepeatBytes);
 }
 
 // Worst-case size of the record for `position`: 1 when blank, else the
@@ -32,8 +31,5 @@ void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept;
 // committed.lineInBand, then the record of `current`, in the band block of
 // committed.bandIndex.
 void AppendLineToBand(OutputContext& context) noexcept;
-
-// The band block of band `bandIndex` of plane `plane` (band ring rule).
-OutputBlock& BandBlockFor(OutputContext& context, int plane, int32_t bandIndex) noexcept;
 
 }  // namespace inkband

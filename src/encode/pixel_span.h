@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "interface/byte_order.h"
+#include "core/byte_order.h"
 
 namespace inkband {
 

@@ -1,12 +1,15 @@
 #include "encode/run_length.h"
 
+#include "core/wire_format.h"
+
 namespace inkband {
 
 namespace {
 
-constexpr unsigned char kRepeat128 = 0x81;  // repeat the next byte 128 times
-constexpr unsigned kLiteralFull = 0x7F;     // control byte of a 128-byte literal
-constexpr unsigned kLiteralPairRoom = 0x7C; // a pair still joins a literal of at most 125 bytes
+constexpr unsigned char kRepeat128 = RepeatControl(kMaxRepeatBytes);
+constexpr unsigned kLiteralFull = LiteralControl(kMaxLiteralBytes);
+// A pair still joins a literal of at most 125 bytes.
+constexpr unsigned kLiteralPairRoom = LiteralControl(kMaxLiteralBytes - 3);
 
 }  // namespace
 
@@ -14,8 +17,6 @@ constexpr unsigned kLiteralPairRoom = 0x7C; // a pair still joins a literal of a
 // stays open while single bytes and pairs join it; its control byte holds its
 // length minus 1 and is raised in place. Runs of three or more close it.
 //
-//   literal:  c (0x00..0x7F)  then c + 1 bytes
-//   repeat:   c (0x81..0xFF)  then one byte, repeated 257 - c times
 uint16_t EncodeRuns(unsigned char* output, const unsigned char* input, uint16_t n) noexcept {
     const int32_t length = n;
     int32_t in = 0;
@@ -40,7 +41,7 @@ uint16_t EncodeRuns(unsigned char* output, const unsigned char* input, uint16_t 
                     output[literal] = static_cast<unsigned char>(output[literal] + 2);
                 } else {
                     literal = out;  // the pair opens a literal of its own
-                    output[out++] = 0x01;
+                    output[out++] = LiteralControl(2);
                 }
                 output[out++] = value;
                 output[out++] = value;
@@ -49,15 +50,15 @@ uint16_t EncodeRuns(unsigned char* output, const unsigned char* input, uint16_t 
             literal = -1;  // a run of three or more closes the literal
         }
 
-        for (; run > 128; run -= 128) {
+        for (; run > kMaxRepeatBytes; run -= kMaxRepeatBytes) {
             output[out++] = kRepeat128;
             output[out++] = value;
         }
         if (run == 1) {
             literal = out;
-            output[out++] = 0x00;
+            output[out++] = LiteralControl(1);
         } else {
-            output[out++] = static_cast<unsigned char>(257 - run);
+            output[out++] = RepeatControl(run);
         }
         output[out++] = value;
     }

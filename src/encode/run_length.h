@@ -1,6 +1,5 @@
-// The printer's run-length format: a control byte c 0x00..0x7F is a literal
-// of c + 1 bytes; c 0x81..0xFF repeats the next byte 257 - c times (2..128).
-// 0x80 is never a group; it ends a line record.
+// The run-length coder of the printer's line records (core/wire_format.h has
+// the groups).
 #pragma once
 
 #include <cstdint>

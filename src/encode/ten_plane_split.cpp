@@ -9,6 +9,9 @@ namespace inkband {
 
 namespace {
 
+constexpr const PlaneLayout& kTenPlanes = LayoutOf(kTenPlaneLayout);
+constexpr int kTenPlaneInputs = kTenPlanes.inputPlaneCount;
+
 // Level-to-code conversion of one output plane: levels below `levelCount`
 // take codes[level], all others code 0.
 struct Conversion {
@@ -50,7 +53,7 @@ constexpr const Conversion& ConversionOf(int16_t splitVariant, int outputPlane) 
 
 constexpr bool CodesFitTheirPlanes() noexcept {
     for (int plane = 0; plane < 10; ++plane) {
-        const unsigned limit = (1u << (8 >> kOutShiftTable[plane])) - 1;
+        const unsigned limit = (1u << (8 >> kTenPlanes.outShift[plane])) - 1;
         for (const Conversion* set : {&kSetA[plane], &kSetB[plane]}) {
             if (set->codes[0] != 0) return false;
             for (int level = 0; level < set->levelCount; ++level) {

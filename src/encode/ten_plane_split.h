@@ -5,16 +5,13 @@
 
 #include <cstdint>
 
+#include "core/output_context.h"
 #include "encode/raster_line.h"
-#include "interface/output_context.h"
 
 namespace inkband {
 
-// Output shift of output planes 0..9 (1: 4 bits per pixel, 2: 2 bits).
-inline constexpr int16_t kOutShiftTable[10] = {1, 1, 2, 2, 1, 1, 1, 2, 2, 1};
-
-// Input planes of the layout; output plane j takes input plane j % 5.
-inline constexpr int kTenPlaneInputs = 5;
+// Output plane j takes input plane j % 5; the output shifts are those of the
+// ten-plane layout (core/plane_layout.h).
 
 // Code of input level `level` in output plane `outputPlane` under table set
 // A (splitVariant 1) or B (any other value); 0 for a level at or above the

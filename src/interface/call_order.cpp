@@ -4,6 +4,10 @@ namespace inkband {
 
 namespace {
 
+// The states where a job waits for its settings check, in each table.
+constexpr int16_t kStandardAwaitsSettings = 1;
+constexpr int16_t kFormFeedAwaitsSettings = 9;
+
 constexpr SequenceRow kStandardRows[] = {
     {0, 1, 0},     {-1, -1, -256},                                // op 0
     {1, 2, 0},     {-1, -1, -256},                                // op 1
@@ -58,6 +62,20 @@ const SequenceTable kStandardSequenceTable{
     {0, 2, 4, 5, 7, 9, 13, 16, 21, 21, 19}, kStandardRows, 22};
 const SequenceTable kFormFeedSequenceTable{
     {0, 2, 4, 5, 7, 9, 15, 18, 21, 24, 27}, kFormFeedRows, 31};
+
+void StartSequence(SequenceState& sequence) noexcept {
+    sequence.state = kStandardAwaitsSettings;
+    sequence.tableSelect = 0;
+}
+
+bool AwaitsSettingsCheck(const SequenceState* sequence) noexcept {
+    return sequence != nullptr && sequence->state == kStandardAwaitsSettings;
+}
+
+void SwitchToFormFeedTable(SequenceState& sequence) noexcept {
+    sequence.tableSelect = 1;
+    sequence.state = kFormFeedAwaitsSettings;
+}
 
 int16_t CheckSequence(const SequenceState* sequence, int16_t op) noexcept {
     if (sequence == nullptr) return -1;

@@ -1,12 +1,13 @@
 // The call-order state machine. Every entry point with an operation number
 // asks CheckSequence before it does anything and calls AdvanceSequence once
 // it has succeeded. Two constant tables say, per operation, from which states
-// it is allowed and which state it leads to.
+// it is allowed and which state it leads to. State numbers appear in this
+// file and call_order.cpp only.
 #pragma once
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 
@@ -36,6 +37,18 @@ struct SequenceTable {
 
 extern const SequenceTable kStandardSequenceTable;
 extern const SequenceTable kFormFeedSequenceTable;
+
+// A new context's call order: the standard table, waiting for the settings
+// check.
+void StartSequence(SequenceState& sequence) noexcept;
+
+// Whether the settings check may run: the context has its call-order record
+// and has had no settings check yet (nor one that switched to form feed).
+bool AwaitsSettingsCheck(const SequenceState* sequence) noexcept;
+
+// Switches a job that waits for its settings check to the form-feed table,
+// at the state where that table expects the check.
+void SwitchToFormFeedTable(SequenceState& sequence) noexcept;
 
 // 0 when `op` is allowed in the current state, else the refusal (-256 or -1);
 // -1 without a SequenceState. Changes nothing.

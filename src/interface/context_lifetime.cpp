@@ -1,9 +1,10 @@
 #include "interface/context_lifetime.h"
 
+#include "core/output_block.h"
+#include "core/page_resources.h"
+#include "interface/call_order.h"
 #include "platform/memory.h"
-#include "setup/page_setup.h"
 #include "stream/chunk_list.h"
-#include "stream/output_block.h"
 
 namespace inkband {
 
@@ -19,8 +20,7 @@ int16_t OpenContext(OutputContext** handle) noexcept {
     if (context->chunkPool != nullptr && GiveBuffer(context->commandBlock, kCommandBlockBytes)) {
         context->sequence = AllocateRecords<SequenceState>(1);
         if (context->sequence != nullptr) {
-            context->sequence->state = 1;
-            context->sequence->tableSelect = 0;
+            StartSequence(*context->sequence);
             *handle = context;
             return OUTPUT_STATUS_OPENED;
         }

@@ -1,6 +1,7 @@
-// The fourteen exported names. Each live entry point reads its context
-// through the caller's handle, asks the call-order check and hands the work
-// to setup/ or stream/. Nothing C++-specific crosses the interface.
+// The fourteen exported names. Each live entry point reads the same way: get
+// the context, admit the operation by the call-order check, check the
+// arguments, call the worker, advance the call order only when the worker
+// succeeded, return. Nothing C++-specific crosses the interface.
 #include "inkband/output.h"
 #include "interface/call_order.h"
 #include "interface/context_lifetime.h"
@@ -10,17 +11,24 @@
 #include "stream/line_production.h"
 #include "stream/page_end.h"
 
-using inkband::CheckSequence;
-
 namespace {
+
+using inkband::SequenceOp;
 
 // The context behind a handle address, or null for a null address or handle.
 OutputContext* ContextOf(OutputContext** handle) noexcept { return handle == nullptr ? nullptr : *handle; }
 
-// The common frame: -128 without a context, else the call-order verdict.
-int16_t Admit(OutputContext* context, int16_t op) noexcept {
+// -128 without a context, else the call-order verdict on `op`: 0 or the
+// refusal.
+int16_t Admit(const OutputContext* context, SequenceOp op) noexcept {
     if (context == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return CheckSequence(context->sequence, op);
+    return inkband::CheckSequence(context->sequence, op);
+}
+
+// The worker's status, after moving the call order on when it succeeded.
+int16_t Advanced(OutputContext& context, SequenceOp op, int16_t status) noexcept {
+    if (status == OUTPUT_STATUS_OK) inkband::AdvanceSequence(context.sequence, op);
+    return status;
 }
 
 int16_t RefuseOlderName() noexcept { return OUTPUT_STATUS_BAD_ARGUMENT; }
@@ -41,44 +49,48 @@ void OutputClose(OutputContext** handle) {
 int16_t OutputInitTwo(OutputContext** handle, const JobSettings* settings, int16_t settingsSize) {
     OutputContext* context = ContextOf(handle);
     if (context == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return inkband::CheckJobSettings(*context, settings, settingsSize);
+    // One settings check per context, right after it was opened. A record
+    // that asks for a form-feed job switches the call-order table before it
+    // is admitted, and the switch stays when the record is then refused.
+    if (!inkband::AwaitsSettingsCheck(context->sequence)) return OUTPUT_STATUS_NOT_IN_TABLE;
+    if (settings == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    if (inkband::FormFeedRequested(*settings, settingsSize)) inkband::SwitchToFormFeedTable(*context->sequence);
+    if (const int16_t refusal = Admit(context, inkband::kOpInitTwo); refusal < 0) return refusal;
+    return Advanced(*context, inkband::kOpInitTwo, inkband::CheckJobSettings(*context, *settings, settingsSize));
 }
 
 int16_t OutputInitPart(OutputContext** handle, const JobSettings* settings) {
     OutputContext* context = ContextOf(handle);
-    const int16_t admitted = Admit(context, inkband::kOpInitPart);
-    if (admitted < 0) return admitted;
+    if (const int16_t refusal = Admit(context, inkband::kOpInitPart); refusal < 0) return refusal;
     if (settings == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return inkband::SetUpPage(*context, *settings);
+    return Advanced(*context, inkband::kOpInitPart, inkband::SetUpPage(*context, *settings));
 }
 
 int16_t OutputProduceThree(OutputContext** handle, const RasterLine* line, ChunkList** chunks) {
     OutputContext* context = ContextOf(handle);
-    const int16_t admitted = Admit(context, inkband::kOpProduce);
-    if (admitted < 0) return admitted;
-    return inkband::ProduceLine(*context, line, chunks);
+    if (const int16_t refusal = Admit(context, inkband::kOpProduce); refusal < 0) return refusal;
+    if (line == nullptr || chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    return Advanced(*context, inkband::kOpProduce, inkband::ProduceLine(*context, *line, chunks));
 }
 
 int16_t OutputCompleteThree(OutputContext** handle) {
     OutputContext* context = ContextOf(handle);
-    const int16_t admitted = Admit(context, inkband::kOpComplete);
-    if (admitted < 0) return admitted;
-    return inkband::CompleteCall(*context);
+    if (const int16_t refusal = Admit(context, inkband::kOpComplete); refusal < 0) return refusal;
+    return Advanced(*context, inkband::kOpComplete, inkband::CompleteCall(*context));
 }
 
 int16_t OutputFlushThree(OutputContext** handle, ChunkList** chunks) {
     OutputContext* context = ContextOf(handle);
-    const int16_t admitted = Admit(context, inkband::kOpFlush);
-    if (admitted < 0) return admitted;
-    return inkband::FlushPage(*context, chunks);
+    if (const int16_t refusal = Admit(context, inkband::kOpFlush); refusal < 0) return refusal;
+    if (chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    return Advanced(*context, inkband::kOpFlush, inkband::FlushPage(*context, chunks));
 }
 
 int16_t OutputFormFeedThree(OutputContext** handle, ChunkList** chunks, int32_t pageLines) {
     OutputContext* context = ContextOf(handle);
-    const int16_t admitted = Admit(context, inkband::kOpFormFeed);
-    if (admitted < 0) return admitted;
-    if (context->formFeedMode != 1) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return inkband::FormFeedPage(*context, chunks, pageLines);
+    if (const int16_t refusal = Admit(context, inkband::kOpFormFeed); refusal < 0) return refusal;
+    if (context->formFeedMode != 1 || chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
+    return Advanced(*context, inkband::kOpFormFeed, inkband::FormFeedPage(*context, chunks, pageLines));
 }
 
 int16_t OutputInit(void) { return RefuseOlderName(); }

@@ -1,6 +1,6 @@
 #include "setup/mode_table.h"
 
-#include "interface/byte_order.h"
+#include "core/byte_order.h"
 
 namespace inkband {
 

@@ -1,11 +1,10 @@
 #include "setup/page_setup.h"
 
-#include "encode/ten_plane_split.h"
-#include "interface/call_order.h"
+#include "core/band_block.h"
+#include "core/output_block.h"
+#include "core/page_resources.h"
 #include "platform/memory.h"
 #include "setup/mode_table.h"
-#include "stream/commands.h"
-#include "stream/output_block.h"
 
 namespace inkband {
 
@@ -20,9 +19,8 @@ struct PlaneFormatChoice {
 struct PagePlan {
     int index;
     const ModeEntry* entry;
+    const PlaneLayout* layout;
     int16_t lineWidth;
-    int16_t planeCount;
-    int16_t inputPlaneCount;
     PlaneFormatChoice planes[kMaxPlanes];
 };
 
@@ -39,7 +37,7 @@ int16_t ShiftFor(int bitsPerPixel) noexcept {
 
 bool PlanPlaneFormats(PagePlan& plan) noexcept {
     const ModeEntry& entry = *plan.entry;
-    for (int i = 0; i < plan.inputPlaneCount; ++i) {
+    for (int i = 0; i < plan.layout->inputPlaneCount; ++i) {
         const int16_t levels = entry.planeFormats[i].levels;
         const int bits = entry.planeFormats[i].bitsPerPixel & 0x1F;
         const bool packTernary = (entry.packingKind == 2 && bits == 2 && levels == 3) ||
@@ -49,9 +47,7 @@ bool PlanPlaneFormats(PagePlan& plan) noexcept {
         plan.planes[i].ternaryPacked = packTernary ? 1 : 0;
         plan.planes[i].shift = shift;
     }
-    if (entry.planeLayout == 6) {
-        for (int j = 0; j < plan.planeCount; ++j) plan.planes[j].outShift = kOutShiftTable[j];
-    }
+    for (int j = 0; j < plan.layout->planeCount; ++j) plan.planes[j].outShift = plan.layout->outShift[j];
     return true;
 }
 
@@ -59,14 +55,13 @@ bool PlanPlaneFormats(PagePlan& plan) noexcept {
 // plane its band block and its staging block, each starting as an empty band
 // command. False when memory runs out; what was allocated stays attached.
 bool AllocatePageBuffers(OutputContext& context, const PagePlan& plan) noexcept {
-    const bool tenPlanes = plan.entry->planeLayout == 6;
-    for (int i = 0; i < plan.planeCount; ++i) {
-        const int shift = tenPlanes ? plan.planes[i].outShift : plan.planes[i].shift;
+    for (int i = 0; i < plan.layout->planeCount; ++i) {
+        const int shift = plan.layout->tenPlanes ? plan.planes[i].outShift : plan.planes[i].shift;
         const int32_t bytes = LineBufferBytes(shift, plan.lineWidth);
         context.lineBuffers[i] = static_cast<unsigned char*>(AllocateZeroed(static_cast<std::size_t>(bytes)));
         if (context.lineBuffers[i] == nullptr) return false;
     }
-    for (int i = 0; i < plan.planeCount; ++i) {
+    for (int i = 0; i < plan.layout->planeCount; ++i) {
         OutputBlock& band = context.planes[i].bandBlock;
         if (!GiveBuffer(band, kBandBlockBytes)) return false;
         StartBandBlock(band);
@@ -111,14 +106,14 @@ int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formF
     }
     context.planeBlockCount = 1;
     context.planeLayout = plan.entry->planeLayout;
-    context.planeCount = plan.planeCount;
-    context.inputPlaneCount = plan.inputPlaneCount;
+    context.planeCount = plan.layout->planeCount;
+    context.inputPlaneCount = plan.layout->inputPlaneCount;
     context.splitVariant = plan.entry->splitVariant;
     for (int i = 0; i < kMaxPlanes; ++i) {
         context.planes[i].shift = plan.planes[i].shift;
         context.planes[i].outShift = plan.planes[i].outShift;
         context.planes[i].ternaryPacked = plan.planes[i].ternaryPacked;
-        context.staging[i].used = static_cast<int32_t>(i < plan.planeCount ? FillLength(context.staging[i]) : 0);
+        context.staging[i].used = static_cast<int32_t>(i < plan.layout->planeCount ? FillLength(context.staging[i]) : 0);
     }
     ResetLinePositions(context);
     context.linesPerBand = plan.entry->linesPerBand;
@@ -134,20 +129,6 @@ int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formF
 
 }  // namespace
 
-bool HasPageResources(const OutputContext& context) noexcept {
-    return context.planeBlockCount > 0 && context.planeCount > 0 && context.planes[0].bandBlock.base != nullptr;
-}
-
-void ReleasePageResources(OutputContext& context) noexcept {
-    for (int i = 0; i < kMaxPlanes; ++i) FreeBlockChain(context.planes[i].bandBlock);
-    for (int i = 0; i < kMaxPlanes; ++i) {
-        ReleaseAndClear(context.staging[i].base);
-        context.staging[i].cursor = nullptr;
-        context.staging[i].used = 0;
-        ReleaseAndClear(context.lineBuffers[i]);
-    }
-}
-
 int16_t SetUpPage(OutputContext& context, const JobSettings& settings) noexcept {
     PagePlan plan{};
     plan.index = ComputeModeIndex(settings);
@@ -159,18 +140,11 @@ int16_t SetUpPage(OutputContext& context, const JobSettings& settings) noexcept 
     if (formFeed != (context.formFeedMode == 1)) return OUTPUT_STATUS_BAD_ARGUMENT;
     plan.lineWidth = SettingsField(settings, OUTPUT_SETTINGS_LINE_WIDTH);
     if (plan.lineWidth < 0) return OUTPUT_STATUS_BAD_ARGUMENT;
-    plan.planeCount = kPlaneCountByLayout[plan.entry->planeLayout];
-    plan.inputPlaneCount = kInputPlaneCountByLayout[plan.entry->planeLayout];
+    plan.layout = &LayoutOf(plan.entry->planeLayout);
 
-    int16_t status;
-    if (context.formFeedMode == 1 && HasPageResources(context)) {
-        status = ReusePage(context, plan);
-    } else {
-        if (!PlanPlaneFormats(plan)) return OUTPUT_STATUS_BAD_ARGUMENT;
-        status = SetUpPageInFull(context, plan, formFeed);
-    }
-    if (status == OUTPUT_STATUS_OK) AdvanceSequence(context.sequence, kOpInitPart);
-    return status;
+    if (context.formFeedMode == 1 && HasPageResources(context)) return ReusePage(context, plan);
+    if (!PlanPlaneFormats(plan)) return OUTPUT_STATUS_BAD_ARGUMENT;
+    return SetUpPageInFull(context, plan, formFeed);
 }
 
 }  // namespace inkband

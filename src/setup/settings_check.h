@@ -3,13 +3,18 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 
-// Checks `settings` of `settingsSize` bytes against the mode table and
-// decides whether the job runs in form-feed mode; advances the call order
-// on success. The context is not null.
-int16_t CheckJobSettings(OutputContext& context, const JobSettings* settings, int16_t settingsSize) noexcept;
+// Whether `settings` ask for a form-feed job (formFeedFlag 1). The flag is
+// read only when the declared record reaches that far.
+bool FormFeedRequested(const JobSettings& settings, int16_t settingsSize) noexcept;
+
+// Checks `settings` of `settingsSize` bytes against the mode table and sets
+// the job kind: 0, or -128 for a record of the wrong size or settings that
+// select no mode. The job kind is set before the mode is checked and stays
+// when the record is refused for selecting no mode.
+int16_t CheckJobSettings(OutputContext& context, const JobSettings& settings, int16_t settingsSize) noexcept;
 
 }  // namespace inkband

@@ -1,9 +1,10 @@
 #include "stream/band_emission.h"
 
+#include "core/band_block.h"
+#include "core/output_block.h"
 #include "encode/line_record.h"
 #include "stream/chunk_list.h"
 #include "stream/commands.h"
-#include "stream/output_block.h"
 
 namespace inkband {
 
@@ -14,29 +15,17 @@ bool IsBlankBand(const OutputBlock& block, int16_t linesPerBand) noexcept {
     return body == 0 || body == static_cast<uint16_t>(linesPerBand);
 }
 
-bool Selected(int16_t code, int plane, KPlanes k) noexcept {
+bool Selected(int16_t code, int plane, const PlaneLayout& layout) noexcept {
     switch (code) {
-        case kPlaneSetK: return plane == k.bigK;
-        case kPlaneSetSmallK: return plane == k.smallK;
-        case kPlaneSetBothK: return plane == k.bigK || plane == k.smallK;
+        case kPlaneSetK: return plane == layout.bigK;
+        case kPlaneSetSmallK: return plane == layout.smallK;
+        case kPlaneSetBothK: return plane == layout.bigK || plane == layout.smallK;
         case kPlaneSetFull: return true;
         default: return false;
     }
 }
 
 }  // namespace
-
-KPlanes KPlanesOf(int16_t planeLayout) noexcept {
-    switch (planeLayout) {
-        case 1: return {3, -1};
-        case 2: return {0, -1};
-        case 3: return {-1, 3};
-        case 4: return {3, 4};
-        case 5: return {-1, 3};
-        case 6: return {-1, 3};
-        default: return {-1, -1};
-    }
-}
 
 void FillBand(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) {
@@ -48,17 +37,17 @@ void FillBand(OutputContext& context) noexcept {
     }
 }
 
-void EmitBand(OutputContext& context) noexcept {
-    const KPlanes k = KPlanesOf(context.planeLayout);
+void EmitBand(OutputContext& context, int32_t band) noexcept {
+    const PlaneLayout& layout = LayoutOf(context);
     int16_t code = kPlaneSetNone;
     for (int i = 0; i < context.planeCount; ++i) {
-        OutputBlock& block = BandBlockFor(context, i, context.planes[i].committed.bandIndex);
+        OutputBlock& block = BandBlockFor(context, i, band);
         if (IsBlankBand(block, context.linesPerBand)) {
             EmptyBandBlock(block);
-        } else if (i == k.bigK) {
+        } else if (i == layout.bigK) {
             if (code == kPlaneSetNone) code = kPlaneSetK;
             else if (code == kPlaneSetSmallK) code = kPlaneSetBothK;
-        } else if (i == k.smallK) {
+        } else if (i == layout.smallK) {
             if (code == kPlaneSetNone) code = kPlaneSetSmallK;
             else if (code == kPlaneSetK) code = kPlaneSetBothK;
         } else {
@@ -74,37 +63,30 @@ void EmitBand(OutputContext& context) noexcept {
         context.pendingSkip = 0;
     }
     if (code != context.lastPlaneSet) {
-        OutputBlock* block = FindEmptyBlock(context.commandBlock);
-        if (block != nullptr) {  // reserved by the caller
-            WritePlaneSet(code, context.planeLayout, *block);
-            AppendChunk(*context.chunkPool, *block);
-        }
+        OutputBlock& block = TakeReservedBlock(context.commandBlock);
+        WritePlaneSet(code, context.planeLayout, block);
+        AppendChunk(*context.chunkPool, block);
     }
     context.lastPlaneSet = code;
     for (int i = 0; i < context.planeCount; ++i) {
-        if (Selected(code, i, k)) {
-            AppendChunk(*context.chunkPool, BandBlockFor(context, i, context.planes[i].committed.bandIndex));
-        }
+        if (Selected(code, i, layout)) AppendChunk(*context.chunkPool, BandBlockFor(context, i, band));
     }
 }
 
-void EmitBandsUpTo(OutputContext& context, int32_t limit) noexcept {
-    if (context.planeCount == 0) return;
-    const int32_t first = context.planes[0].committed.bandIndex;
-    while (context.planes[0].committed.bandIndex < limit) {
-        EmitBand(context);
-        for (int i = 0; i < context.planeCount; ++i) ++context.planes[i].committed.bandIndex;
-    }
-    for (int i = 0; i < context.planeCount; ++i) context.planes[i].committed.bandIndex = first;
+void EmitBandsUpTo(OutputContext& context, int32_t first, int32_t limit) noexcept {
+    if (context.planeCount == 0) return;  // no page: no band to send or count
+    for (int32_t band = first; band < limit; ++band) EmitBand(context, band);
 }
 
 int32_t CommittedBandLimit(const OutputContext& context, int32_t band) noexcept {
-    const int32_t ringEnd = context.planes[0].committed.bandIndex + context.planeBlockCount;
+    const int32_t ringEnd = CommittedLine(context).bandIndex + context.planeBlockCount;
     return ringEnd < band ? ringEnd : band;
 }
 
-int32_t EmitBandCommands(const OutputContext& context) noexcept {
-    return RasterSkipCommands(context.pendingSkip) + 1;
+OutputNeed EmitNeed(const OutputContext& context, int32_t bands) noexcept {
+    if (bands <= 0) return {};
+    const int32_t commands = bands * (RasterSkipCommands(context.pendingSkip + bands - 1) + 1);
+    return {commands, commands + bands * context.planeCount};
 }
 
 }  // namespace inkband

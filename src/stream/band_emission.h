@@ -6,34 +6,28 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
+#include "stream/output_need.h"
 
 namespace inkband {
-
-// K plane and k plane of a layout (-1: none).
-struct KPlanes {
-    int16_t bigK;
-    int16_t smallK;
-};
-KPlanes KPlanesOf(int16_t planeLayout) noexcept;
 
 // Completes every plane's committed band with blank records.
 void FillBand(OutputContext& context) noexcept;
 
-// Sends, or counts as skipped, the band at committed.bandIndex.
-void EmitBand(OutputContext& context) noexcept;
+// Sends, or counts as skipped, band `band` of every plane.
+void EmitBand(OutputContext& context, int32_t band) noexcept;
 
-// Sends the bands from plane 0's committed.bandIndex up to limit - 1, then
-// restores every plane's committed.bandIndex.
-void EmitBandsUpTo(OutputContext& context, int32_t limit) noexcept;
+// Sends bands `first` to `limit` - 1 in turn.
+void EmitBandsUpTo(OutputContext& context, int32_t first, int32_t limit) noexcept;
 
 // The limit up to which committed bands go out (or are emptied) when a line
-// of band `band` arrives: the bands of the ring from plane 0's
-// committed.bandIndex on, but none at or beyond `band`.
+// of band `band` arrives: the bands of the ring from the committed band on,
+// but none at or beyond `band`.
 int32_t CommittedBandLimit(const OutputContext& context, int32_t band) noexcept;
 
-// Upper bound of the command blocks one EmitBand can take (skip commands for
-// the pending skip, and the plane-set command); its chunks add one per plane.
-int32_t EmitBandCommands(const OutputContext& context) noexcept;
+// What sending `bands` bands in a row can add: per band the skip commands
+// for the pending skip (which blank bands before it may have raised) and a
+// plane-set command, and a chunk per plane.
+OutputNeed EmitNeed(const OutputContext& context, int32_t bands) noexcept;
 
 }  // namespace inkband

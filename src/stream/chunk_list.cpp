@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/output_block.h"
 #include "platform/memory.h"
-#include "stream/output_block.h"
 
 namespace inkband {
 

@@ -2,7 +2,7 @@
 // the filled part of the context's blocks, valid until the next completion.
 #pragma once
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 
@@ -15,7 +15,8 @@ void DestroyChunkPool(ChunkPool*& pool) noexcept;
 void ResetChunks(ChunkPool& pool) noexcept;
 
 // Makes room for `count` chunks in the list, growing the slot array when
-// needed. False when memory runs out; the list is unchanged.
+// needed (the reservation of output_need.h). False when memory runs out; the
+// list is unchanged.
 bool ReserveChunks(ChunkPool& pool, int32_t count) noexcept;
 
 // Adds a chunk for the filled part of `block` (from its base).

@@ -1,4 +1,5 @@
-// The printer commands outside the line records, and their writers.
+// The printer commands outside the band commands, and their writers. Each
+// command goes into an empty command block of its own.
 //
 // Every command but the form feed has the form
 //   +----+----+--------+---------+---------+--------------------+
@@ -9,13 +10,12 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 
 inline constexpr int kJobHeaderBytes = 12;
 inline constexpr int kRasterSkipBytes = 7;
-inline constexpr int kBandHeaderBytes = 5;
 inline constexpr int32_t kMaxSkipPerCommand = 32767;
 inline constexpr unsigned char kFormFeed = 0x0C;
 
@@ -28,7 +28,7 @@ enum PlaneSetCode : int16_t {
     kPlaneSetFull = 4,
 };
 
-// Job header, always one block and one chunk:
+// Job header:
 //   1B 28 49 01 00 01   ESC ( I
 //   1B 28 4A 01 00 nn   ESC ( J, nn = linesPerBand (08 or 10)
 void WriteJobHeader(const OutputContext& context, OutputBlock& block) noexcept;
@@ -41,26 +41,17 @@ int WriteRasterSkip(int16_t count, unsigned char* destination) noexcept;
 // Commands needed to skip `bands` bands (one per 32767 or part of it).
 int32_t RasterSkipCommands(int32_t bands) noexcept;
 
-// Sends a skip of `bands` (> 0) bands as commands of at most 32767, each in
-// an empty command block of its own and a chunk of its own. The caller has
-// reserved RasterSkipCommands(bands) empty command blocks and chunk slots.
+// Sends a skip of `bands` bands as commands of at most 32767, each in a
+// reserved command block and a chunk of its own. Nothing for 0 or below.
 void EmitRasterSkip(OutputContext& context, int32_t bands) noexcept;
 
 // Plane-set command:
 //   1B 28 4C nn 00 letters   nn plane letters
-// for code 1 (K), 2 (k), 3 (K k) or 4 (the layout's full set).
+// for code 1 (K), 2 (k), 3 (K k) or 4 (the layout's full set). Writes
+// nothing for a code or layout that names no command.
 void WritePlaneSet(int16_t code, int16_t planeLayout, OutputBlock& block) noexcept;
 
-// Bytes of the plane-set command for `code` and `planeLayout`; 0 for a
-// combination that names no command.
-int PlaneSetBytes(int16_t code, int16_t planeLayout, const unsigned char** bytes) noexcept;
-
-// Band command header, its body length little-endian:
-//   1B 28 46 ll hh  body...
-// An empty band block holds just 1B 28 46 00 00, cursor behind it.
-void StartBandBlock(OutputBlock& block) noexcept;   // writes a fresh header
-void EmptyBandBlock(OutputBlock& block) noexcept;   // length 0, cursor behind header
-uint16_t BandBodyLength(const OutputBlock& block) noexcept;
-void AddBandBodyLength(OutputBlock& block, int32_t bytes) noexcept;
+// Form feed: the single byte 0C.
+void WriteFormFeed(OutputBlock& block) noexcept;
 
 }  // namespace inkband

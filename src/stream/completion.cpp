@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "encode/line_record.h"
-#include "interface/call_order.h"
-#include "setup/page_setup.h"
+#include "core/band_block.h"
+#include "core/output_block.h"
+#include "core/page_resources.h"
 #include "stream/band_emission.h"
-#include "stream/commands.h"
-#include "stream/output_block.h"
 
 namespace inkband {
 
@@ -17,11 +15,11 @@ void CommitCurrent(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) context.planes[i].committed = context.planes[i].current;
 }
 
-// Empties the band blocks of the bands from plane 0's committed.bandIndex up
-// to limit - 1, moving every plane's committed.bandIndex on to the limit.
+// Empties the band blocks of the bands from the committed band up to
+// limit - 1, moving every plane's committed.bandIndex on to the limit.
 void ResetBandsUpTo(OutputContext& context, int32_t limit) noexcept {
     if (context.planeCount == 0) return;
-    while (context.planes[0].committed.bandIndex < limit) {
+    while (CommittedLine(context).bandIndex < limit) {
         for (int i = 0; i < context.planeCount; ++i) {
             EmptyBandBlock(BandBlockFor(context, i, context.planes[i].committed.bandIndex));
             ++context.planes[i].committed.bandIndex;
@@ -32,7 +30,7 @@ void ResetBandsUpTo(OutputContext& context, int32_t limit) noexcept {
 // The sent band is emptied; the staged start of the new band moves into the
 // new band's block and the staging block is empty again.
 void MoveStagedBand(OutputContext& context) noexcept {
-    ResetBandsUpTo(context, CommittedBandLimit(context, context.planes[0].current.bandIndex));
+    ResetBandsUpTo(context, CommittedBandLimit(context, CurrentLine(context).bandIndex));
     for (int i = 0; i < context.planeCount; ++i) {
         OutputBlock& staging = context.staging[i];
         staging.cursor = staging.base + staging.used;
@@ -69,7 +67,6 @@ int16_t CompleteCall(OutputContext& context) noexcept {
             break;
     }
     TrimBlockChain(context.commandBlock);
-    AdvanceSequence(context.sequence, kOpComplete);
     return OUTPUT_STATUS_OK;
 }
 

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 
-// After the call-order check: finishes what the last producing call left and
-// advances the call order.
+// Finishes what the last producing call left: commits its line, moves a
+// staged band start into its band block, empties the bands that were sent,
+// or releases the page buffers after a flush; then trims the command chain.
+// Cannot fail: returns 0.
 int16_t CompleteCall(OutputContext& context) noexcept;
 
 }  // namespace inkband

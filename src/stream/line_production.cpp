@@ -1,56 +1,52 @@
 #include "stream/line_production.h"
 
+#include "core/band_block.h"
+#include "core/output_block.h"
 #include "encode/line_capture.h"
 #include "encode/line_record.h"
 #include "encode/raster_line.h"
 #include "encode/ten_plane_split.h"
-#include "interface/call_order.h"
 #include "stream/band_emission.h"
 #include "stream/chunk_list.h"
 #include "stream/commands.h"
-#include "stream/output_block.h"
+#include "stream/output_need.h"
 
 namespace inkband {
 
 namespace {
 
-bool LineAccepted(const OutputContext& context) noexcept { return context.planes[0].committed.lineInBand >= 0; }
+bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(context).lineInBand >= 0; }
 
 // The caller's counts are what every later step trusts: no negative count,
 // a declared span inside the line, and in the ten-plane layout a line no
 // wider than the buffers the page was set up with.
 bool PlausiblePlanes(const OutputContext& context, const CallerLine& line) noexcept {
+    const bool tenPlanes = LayoutOf(context).tenPlanes;
     for (int i = 0; i < context.inputPlaneCount; ++i) {
         const CallerPlane& plane = line.planes[i];
         if (plane.data == nullptr) continue;
         if (plane.pixelCount < 0 || plane.leadingBlank < 0 || plane.trailingBlank < 0) return false;
         if (plane.leadingBlank + plane.trailingBlank > plane.pixelCount) return false;
-        if (context.planeLayout == 6 && plane.pixelCount > context.pageLineWidth) return false;
+        if (tenPlanes && plane.pixelCount > context.pageLineWidth) return false;
     }
     return true;
 }
 
 ProduceKind KindOf(const OutputContext& context, int32_t bandIndex) noexcept {
-    const LinePosition& committed = context.planes[0].committed;
+    const LinePosition& committed = CommittedLine(context);
     if (bandIndex == committed.bandIndex) return kProduceSameBand;
     if (committed.lineInBand == -1) return kProduceFirstLine;
     return kProduceNewBand;
 }
 
-// Command blocks (and chunks) the call can need, before anything is written:
-// the job header, and for a new band the finished band's commands and the
-// skip over the bands the line jumped.
-void CountOutput(const OutputContext& context, ProduceKind kind, int32_t bandIndex, int32_t& commands,
-                 int32_t& chunks) noexcept {
-    commands = context.headerState != kHeaderSent ? 1 : 0;
-    chunks = commands;
-    if (kind != kProduceNewBand) return;
+// What the call can add, before anything is written: the job header, and for
+// a new band the finished bands and the skip over the bands the line jumped.
+OutputNeed LineNeed(const OutputContext& context, ProduceKind kind, int32_t bandIndex) noexcept {
+    OutputNeed need = context.headerState != kHeaderSent ? kOneCommand : OutputNeed{};
+    if (kind != kProduceNewBand) return need;
     const int32_t limit = CommittedBandLimit(context, bandIndex);
-    const int32_t bands = limit - context.planes[0].committed.bandIndex;
-    const int32_t emitted = bands * (RasterSkipCommands(context.pendingSkip + bands) + 1);
-    const int32_t gap = RasterSkipCommands(bandIndex - limit);
-    commands += emitted + gap;
-    chunks += emitted + gap + bands * context.planeCount;
+    const int32_t gapCommands = RasterSkipCommands(bandIndex - limit);
+    return need + EmitNeed(context, limit - CommittedLine(context).bandIndex) + OutputNeed{gapCommands, gapCommands};
 }
 
 // Whether every plane's record fits its block together with the blank
@@ -78,6 +74,17 @@ bool LineFits(OutputContext& context, ProduceKind kind) noexcept {
     return true;
 }
 
+// The first line of the page: the bands above it become the pending skip,
+// and its band is padded from line 0.
+void StartFirstBand(OutputContext& context) noexcept {
+    context.pendingSkip = CurrentLine(context).bandIndex;
+    for (int i = 0; i < context.planeCount; ++i) {
+        context.planes[i].committed = context.planes[i].current;
+        context.planes[i].committed.lineInBand = -1;
+    }
+    AppendLineToBand(context);
+}
+
 // The line opens a new band: finish and send the committed band, stage the
 // new line, and skip the bands in between.
 void StartNewBand(OutputContext& context) noexcept {
@@ -91,34 +98,27 @@ void StartNewBand(OutputContext& context) noexcept {
         AppendLineRecord(context.planes[i].current, staging, context.lines[i].data);
         staging.used = FillLength(staging);
     }
-    const int32_t currentBand = context.planes[0].current.bandIndex;
+    const int32_t currentBand = CurrentLine(context).bandIndex;
     const int32_t limit = CommittedBandLimit(context, currentBand);
-    EmitBandsUpTo(context, limit);
-    const int32_t gap = currentBand - limit;
-    if (gap > 0) EmitRasterSkip(context, gap);
+    EmitBandsUpTo(context, CommittedLine(context).bandIndex, limit);
+    EmitRasterSkip(context, currentBand - limit);
 }
 
 }  // namespace
 
-int16_t ProduceLine(OutputContext& context, const RasterLine* line, ChunkList** chunks) noexcept {
-    if (line == nullptr || chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    const CallerLine caller = ReadRasterLine(line, context.inputPlaneCount);
+int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** chunks) noexcept {
+    const CallerLine caller = ReadRasterLine(&line, context.inputPlaneCount);
     if (caller.lineNumber < 0) return OUTPUT_STATUS_BAD_ARGUMENT;
-    if (LineAccepted(context) && caller.lineNumber <= context.planes[0].committed.lineNumber) {
+    if (LineAccepted(context) && caller.lineNumber <= CommittedLine(context).lineNumber) {
         return OUTPUT_STATUS_BAD_ARGUMENT;
     }
     if (!PlausiblePlanes(context, caller)) return OUTPUT_STATUS_BAD_ARGUMENT;
 
-    // Secure every command block and chunk slot before anything changes, so
-    // that a failure leaves the job (and the caller's bytes) as they were.
+    // Reserve everything the call can write before anything changes, so that
+    // a failure leaves the job (and the caller's bytes) as they were.
     const int32_t bandIndex = caller.lineNumber / context.linesPerBand;
     const ProduceKind kind = KindOf(context, bandIndex);
-    int32_t commands = 0;
-    int32_t chunkCount = 0;
-    CountOutput(context, kind, bandIndex, commands, chunkCount);
-    if (!ReserveEmptyBlocks(context.commandBlock, commands) || !ReserveChunks(*context.chunkPool, chunkCount)) {
-        return OUTPUT_STATUS_NO_MEMORY;
-    }
+    if (!ReserveOutput(context, LineNeed(context, kind, bandIndex))) return OUTPUT_STATUS_NO_MEMORY;
 
     // Capture the line; keep the previous descriptors to restore on refusal.
     WorkingLine savedLines[kMaxPlanes];
@@ -128,7 +128,7 @@ int16_t ProduceLine(OutputContext& context, const RasterLine* line, ChunkList** 
         savedCurrent[i] = context.planes[i].current;
     }
     for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
-    if (context.planeLayout == 6) {
+    if (LayoutOf(context).tenPlanes) {
         SplitTenPlanes(context, caller);
     } else {
         CaptureLine(context, caller);
@@ -143,31 +143,18 @@ int16_t ProduceLine(OutputContext& context, const RasterLine* line, ChunkList** 
 
     ResetChunks(*context.chunkPool);
     if (context.headerState != kHeaderSent) {
-        // The head of the command chain, empty at the start of every call.
-        OutputBlock* block = FindEmptyBlock(context.commandBlock);
-        WriteJobHeader(context, *block);
-        AppendChunk(*context.chunkPool, *block);
+        OutputBlock& block = TakeReservedBlock(context.commandBlock);
+        WriteJobHeader(context, block);
+        AppendChunk(*context.chunkPool, block);
         context.headerState = kHeaderSent;
     }
     context.produceKind = kind;
     switch (kind) {
-        case kProduceSameBand:
-            AppendLineToBand(context);
-            break;
-        case kProduceFirstLine:
-            context.pendingSkip = context.planes[0].current.bandIndex;
-            for (int i = 0; i < context.planeCount; ++i) {
-                context.planes[i].committed = context.planes[i].current;
-                context.planes[i].committed.lineInBand = -1;
-            }
-            AppendLineToBand(context);
-            break;
-        default:
-            StartNewBand(context);
-            break;
+        case kProduceSameBand: AppendLineToBand(context); break;
+        case kProduceFirstLine: StartFirstBand(context); break;
+        default: StartNewBand(context); break;
     }
     PublishChunks(*context.chunkPool, chunks);
-    AdvanceSequence(context.sequence, kOpProduce);
     return OUTPUT_STATUS_OK;
 }
 

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 
-// After the call-order check: produces `line` and hands the chunk list out
-// through `chunks`; advances the call order on success. A refused call
-// changes nothing of the job.
-int16_t ProduceLine(OutputContext& context, const RasterLine* line, ChunkList** chunks) noexcept;
+// Produces `line` and hands the chunk list out through `chunks` (not null):
+// 0; -128 for a line number that is negative or not above the last accepted
+// one, implausible plane counts, or a line whose record cannot fit its band
+// block; -108 when memory runs out. A refused call changes nothing of the job.
+int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** chunks) noexcept;
 
 }  // namespace inkband

@@ -1,71 +1,79 @@
 #include "stream/page_end.h"
 
-#include "interface/call_order.h"
-#include "setup/page_setup.h"
+#include "core/output_block.h"
+#include "core/page_resources.h"
 #include "stream/band_emission.h"
 #include "stream/chunk_list.h"
 #include "stream/commands.h"
-#include "stream/output_block.h"
+#include "stream/output_need.h"
 
 namespace inkband {
 
 namespace {
 
-bool Secure(OutputContext& context, int32_t commands, int32_t chunks) noexcept {
-    return ReserveEmptyBlocks(context.commandBlock, commands) && ReserveChunks(*context.chunkPool, chunks);
+void SendJobHeader(OutputContext& context) noexcept {
+    OutputBlock& block = TakeReservedBlock(context.commandBlock);
+    WriteJobHeader(context, block);
+    AppendChunk(*context.chunkPool, block);
 }
 
-void SendJobHeader(OutputContext& context) noexcept {
-    OutputBlock* block = FindEmptyBlock(context.commandBlock);
-    WriteJobHeader(context, *block);
-    AppendChunk(*context.chunkPool, *block);
+void SendFormFeed(OutputContext& context) noexcept {
+    OutputBlock& block = TakeReservedBlock(context.commandBlock);
+    WriteFormFeed(block);
+    AppendChunk(*context.chunkPool, block);
 }
 
 // The committed band of every plane, completed with blank records, goes out
 // if it lies below `limit`.
 void SendLastBand(OutputContext& context, int32_t limit) noexcept {
     FillBand(context);
-    EmitBandsUpTo(context, limit);
+    EmitBandsUpTo(context, CommittedLine(context).bandIndex, limit);
+}
+
+// What a flush sends. A form-feed job whose pages were set up has sent
+// everything already; one without any page still sends a job header and the
+// form feed. A standard job sends its page's last band, after a job header
+// when no line of the page went out.
+struct FlushPlan {
+    bool header;
+    bool band;
+    bool formFeed;
+};
+
+FlushPlan PlanFlush(const OutputContext& context) noexcept {
+    const bool formFeedJob = context.formFeedMode == 1;
+    const bool pagesSetUp = HasPageResources(context);
+    return {formFeedJob ? !pagesSetUp : context.headerState != kHeaderSent, !formFeedJob && pagesSetUp,
+            formFeedJob && !pagesSetUp};
+}
+
+OutputNeed FlushNeed(const OutputContext& context, const FlushPlan& plan) noexcept {
+    OutputNeed need;
+    if (plan.header) need = need + kOneCommand;
+    if (plan.band) need = need + EmitNeed(context, 1);
+    if (plan.formFeed) need = need + kOneCommand;
+    return need;
 }
 
 }  // namespace
 
 int16_t FlushPage(OutputContext& context, ChunkList** chunks) noexcept {
-    if (chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    // A form-feed job whose pages were set up has sent everything already; one
-    // without any page still sends a job header and the form feed.
-    const bool formFeedJob = context.formFeedMode == 1;
-    const bool pagesSetUp = HasPageResources(context);
-    const bool header = formFeedJob ? !pagesSetUp : context.headerState != kHeaderSent;
-    const bool bands = !formFeedJob && pagesSetUp;
-    const bool formFeed = formFeedJob && !pagesSetUp;
-    const int32_t commands =
-        (header ? 1 : 0) + (bands ? EmitBandCommands(context) : 0) + (formFeed ? 1 : 0);
-    if (!Secure(context, commands, commands + (bands ? context.planeCount : 0))) return OUTPUT_STATUS_NO_MEMORY;
+    const FlushPlan plan = PlanFlush(context);
+    if (!ReserveOutput(context, FlushNeed(context, plan))) return OUTPUT_STATUS_NO_MEMORY;
 
     ResetChunks(*context.chunkPool);
     context.produceKind = kProduceFlush;
-    if (header) SendJobHeader(context);
-    if (bands) {
-        SendLastBand(context, context.planes[0].committed.bandIndex + context.planeBlockCount);
-    }
-    if (formFeed) {
-        OutputBlock* block = FindEmptyBlock(context.commandBlock);
-        *block->cursor++ = kFormFeed;
-        AppendChunk(*context.chunkPool, *block);
-    }
+    if (plan.header) SendJobHeader(context);
+    if (plan.band) SendLastBand(context, CommittedLine(context).bandIndex + context.planeBlockCount);
+    if (plan.formFeed) SendFormFeed(context);
     PublishChunks(*context.chunkPool, chunks);
-    AdvanceSequence(context.sequence, kOpFlush);
     return OUTPUT_STATUS_OK;
 }
 
 int16_t FormFeedPage(OutputContext& context, ChunkList** chunks, int32_t pageLines) noexcept {
-    if (chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
     const bool pageSetUp = HasPageResources(context);
-    const int32_t commands = 1 + (pageSetUp ? EmitBandCommands(context) : 0);
-    if (!Secure(context, commands, commands + (pageSetUp ? context.planeCount : 0))) {
-        return OUTPUT_STATUS_NO_MEMORY;
-    }
+    const OutputNeed need = kOneCommand + (pageSetUp ? EmitNeed(context, 1) : OutputNeed{});
+    if (!ReserveOutput(context, need)) return OUTPUT_STATUS_NO_MEMORY;
 
     ResetChunks(*context.chunkPool);
     SendJobHeader(context);
@@ -76,7 +84,6 @@ int16_t FormFeedPage(OutputContext& context, ChunkList** chunks, int32_t pageLin
         SendLastBand(context, CommittedBandLimit(context, pageLines / context.linesPerBand));
     }
     PublishChunks(*context.chunkPool, chunks);
-    AdvanceSequence(context.sequence, kOpFormFeed);
     return OUTPUT_STATUS_OK;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband::test {
 

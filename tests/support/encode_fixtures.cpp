@@ -2,19 +2,20 @@
 
 #include <cstring>
 
-#include "stream/commands.h"
+#include "core/band_block.h"
 
 namespace inkband::fixtures {
 
-TailBuffer::TailBuffer(std::size_t size) : bytes_(new unsigned char[size]), size_(size) {
-    if (size > 0) std::memset(bytes_.get(), 0, size);
-}
+GuardedBytes::GuardedBytes(std::size_t size, Guard guard) : buffer_(jobs::AllocateGuarded(nullptr, size, guard)) {}
 
-TailBuffer::TailBuffer(const std::vector<unsigned char>& bytes) : TailBuffer(bytes.size()) {
-    if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
-}
+GuardedBytes::GuardedBytes(const std::vector<unsigned char>& bytes, Guard guard)
+    : buffer_(jobs::AllocateGuarded(bytes.data(), bytes.size(), guard)) {}
 
-std::vector<unsigned char> TailBuffer::Bytes() const { return {bytes_.get(), bytes_.get() + size_}; }
+GuardedBytes::~GuardedBytes() { jobs::ReleaseGuarded(buffer_); }
+
+GuardedBytes::GuardedBytes(GuardedBytes&& other) noexcept : buffer_(other.buffer_) { other.buffer_ = {}; }
+
+std::vector<unsigned char> GuardedBytes::Bytes() const { return {buffer_.bytes, buffer_.bytes + buffer_.size}; }
 
 BandBlockFixture::BandBlockFixture(int32_t capacity) : buffer(static_cast<std::size_t>(capacity)) {
     block.base = buffer.data();

@@ -1,5 +1,5 @@
-// Fixtures for the line encoding tests: caller buffers that end flush with
-// their allocation, band blocks, zeroed contexts and pixel packing.
+// Fixtures for the line encoding tests: caller buffers that sit flush against
+// a guard page, band blocks, zeroed contexts and pixel packing.
 #pragma once
 
 #include <cstddef>
@@ -8,34 +8,42 @@
 #include <string>
 #include <vector>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
+#include "jobs/guarded_buffer.h"
 
 namespace inkband::fixtures {
 
-// Bytes allocated to exactly their size, so that the last byte ends the
-// allocation: in the sanitizer build an access one byte past it fails.
-class TailBuffer {
-public:
-    explicit TailBuffer(std::size_t size);
-    explicit TailBuffer(const std::vector<unsigned char>& bytes);
+using jobs::Guard;
 
-    unsigned char* data() { return bytes_.get(); }
-    const unsigned char* data() const { return bytes_.get(); }
-    std::size_t size() const { return size_; }
-    unsigned char& operator[](std::size_t index) { return bytes_[index]; }
+// Bytes with an inaccessible page right after the last one (or, with
+// Guard::kBefore, right before the first), so that an access one byte
+// outside faults in every build, under wine too.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(std::size_t size, Guard guard = Guard::kAfter);
+    explicit GuardedBytes(const std::vector<unsigned char>& bytes, Guard guard = Guard::kAfter);
+    ~GuardedBytes();
+    GuardedBytes(GuardedBytes&& other) noexcept;
+    GuardedBytes& operator=(GuardedBytes&&) = delete;
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    unsigned char* data() { return buffer_.bytes; }
+    const unsigned char* data() const { return buffer_.bytes; }
+    std::size_t size() const { return buffer_.size; }
+    unsigned char& operator[](std::size_t index) { return buffer_.bytes[index]; }
     std::vector<unsigned char> Bytes() const;
 
 private:
-    std::unique_ptr<unsigned char[]> bytes_;
-    std::size_t size_;
+    jobs::GuardedBuffer buffer_;
 };
 
-// A band block over a TailBuffer of `capacity` bytes, holding the empty
+// A band block over GuardedBytes of `capacity` bytes, holding the empty
 // band header 1B 28 46 00 00 with the cursor behind it.
 struct BandBlockFixture {
     explicit BandBlockFixture(int32_t capacity);
 
-    TailBuffer buffer;
+    GuardedBytes buffer;
     OutputBlock block{};
 };
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/output_context.h"
 #include "inkband/output.h"
-#include "interface/output_context.h"
+#include "jobs/settings_builder.h"
 #include "platform/allocation_hooks.h"
-#include "support/settings_builder.h"
 
 namespace inkband::test {
 
@@ -38,7 +38,7 @@ struct CheckedJob : JobHandle {
     JobSettings settings;
 
     explicit CheckedJob(char entry, int16_t lineWidth = 64, int16_t formFeedFlag = 0)
-        : settings(MakeSettings(ChoiceForEntry(entry), lineWidth, formFeedFlag)) {
+        : settings(jobs::MakeSettings(jobs::ChoiceForEntry(entry), lineWidth, formFeedFlag)) {
         EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), OUTPUT_STATUS_OK);
     }
     int16_t InitPart() { return OutputInitPart(&handle, &settings); }

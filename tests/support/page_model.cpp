@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
-#include "encode/ten_plane_split.h"
-#include "setup/mode_table.h"
-#include "setup/page_setup.h"
-#include "support/settings_builder.h"
+#include "jobs/mode_catalog.h"
 
 namespace inkband::test {
+using namespace jobs;
 
 namespace {
-
-const std::vector<unsigned char> kLetters[7] = {
-    {},
-    {'C', 'M', 'Y', 'K'},
-    {'K'},
-    {'C', 'M', 'Y', 'k'},
-    {'C', 'M', 'Y', 'K', 'k'},
-    {'C', 'M', 'Y', 'k', 'H'},
-    {'C', 'M', 'Y', 'k', 'H', 0xC3, 0xCD, 0xD9, 0xEB, 0xC8},
-};
 
 // Base-3 packing of a 3-level line: byte n holds pixels 5n..5n+4.
 std::vector<unsigned char> PackTernary(const std::vector<uint8_t>& levels) {
@@ -42,21 +30,22 @@ bool Blank(const PixelPlane& plane) {
 }  // namespace
 
 ModeInfo DescribeMode(char entry) {
+    // The caller's view of the entry, written out apart from the module's
+    // own tables, so that the expected rasters are an independent control.
+    const CatalogEntry& e = *FindCatalogEntry(entry);
     ModeInfo mode;
     mode.entry = entry;
-    const ModeEntry& e = *NonEmptyMode(ComputeModeIndex(MakeSettings(ChoiceForEntry(entry))));
-    mode.layout = e.planeLayout;
-    mode.inputPlanes = kInputPlaneCountByLayout[e.planeLayout];
-    mode.outputPlanes = kPlaneCountByLayout[e.planeLayout];
+    mode.catalog = &e;
+    mode.tenPlanes = e.tenPlanes;
+    mode.inputPlanes = e.inputPlaneCount;
+    mode.outputPlanes = e.outputPlaneCount;
     mode.linesPerBand = e.linesPerBand;
-    mode.splitVariant = e.splitVariant;
     for (int i = 0; i < mode.inputPlanes; ++i) {
-        mode.levels.push_back(e.planeFormats[i].levels);
-        mode.bitsPerPixel.push_back(e.planeFormats[i].bitsPerPixel);
-        mode.ternary.push_back(e.packingKind == 2 && e.planeFormats[i].bitsPerPixel == 2 &&
-                               e.planeFormats[i].levels == 3);
+        mode.levels.push_back(e.inputs[i].levels);
+        mode.bitsPerPixel.push_back(e.inputs[i].bitsPerPixel);
+        mode.ternary.push_back(e.inputs[i].packed);
     }
-    mode.letters = kLetters[e.planeLayout];
+    for (int j = 0; j < mode.outputPlanes; ++j) mode.letters.push_back(e.outputs[j].letter);
     return mode;
 }
 
@@ -109,16 +98,17 @@ PlaneRasters ExpectedRasters(const ModeInfo& mode, const PixelPage& page, bool f
     for (const PixelLine& line : page.lines) {
         if (line.lineNumber / mode.linesPerBand == droppedBand) continue;
         for (int j = 0; j < mode.outputPlanes; ++j) {
-            const int input = mode.layout == 6 ? j % 5 : j;
+            const OutputPlane& output = mode.catalog->outputs[j];
+            const int input = output.inputPlane;
             const PixelPlane& plane = line.planes[static_cast<std::size_t>(input)];
             if (Blank(plane)) continue;
             std::vector<unsigned char> bytes;
-            if (mode.layout == 6) {
+            if (mode.tenPlanes) {
                 std::vector<uint8_t> codes(plane.levels.size());
                 for (std::size_t x = 0; x < codes.size(); ++x) {
-                    codes[x] = LevelCode(mode.splitVariant, j, plane.levels[x]);
+                    codes[x] = static_cast<uint8_t>(OutputCode(*mode.catalog, j, plane.levels[x]));
                 }
-                bytes = PackPixels(codes, 8 >> kOutShiftTable[j]);
+                bytes = PackPixels(codes, output.bitsPerPixel);
             } else if (mode.ternary[static_cast<std::size_t>(input)]) {
                 bytes = PackTernary(plane.levels);
             } else {
@@ -173,7 +163,7 @@ PixelPage RandomPage(const ModeInfo& mode, std::mt19937& random, int width, int3
                     if (kind <= 4) v = below(levels);
                     else if (kind <= 7) v = (x / (1 + kind)) % levels;
                     else v = below(12) == 0 ? 1 + below(levels - 1) : 0;
-                    if (mode.layout == 6 && below(40) == 0) v = levels + below(16 - levels);
+                    if (mode.tenPlanes && below(40) == 0) v = levels + below(16 - levels);
                     plane.levels[static_cast<std::size_t>(x)] = static_cast<uint8_t>(v);
                 }
             }

@@ -11,16 +11,17 @@
 #include "decoder/stream_decoder.h"
 #include "inkband/output.h"
 #include "jobs/job_runner.h"
+#include "jobs/mode_catalog.h"
 
 namespace inkband::test {
 
 struct ModeInfo {
     char entry = 'A';
-    int16_t layout = 0;
+    const jobs::CatalogEntry* catalog = nullptr;
+    bool tenPlanes = false;
     int16_t inputPlanes = 0;
     int16_t outputPlanes = 0;
     int16_t linesPerBand = 0;
-    int16_t splitVariant = 0;
     std::vector<int> levels;        // per input plane
     std::vector<int> bitsPerPixel;  // per input plane
     std::vector<bool> ternary;      // per input plane

@@ -4,6 +4,7 @@
 // fails.
 #include <cstdio>
 
+#include "jobs/entry_points.h"
 #include "windows/loader_jobs.h"
 
 int main(int argc, char** argv) {
@@ -11,20 +12,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    inkband::loader::EntryPoints entryPoints{};
-    entryPoints.open = &OutputOpen;
-    entryPoints.initTwo = &OutputInitTwo;
-    entryPoints.initPart = &OutputInitPart;
-    entryPoints.produceThree = &OutputProduceThree;
-    entryPoints.completeThree = &OutputCompleteThree;
-    entryPoints.flushThree = &OutputFlushThree;
-    entryPoints.formFeedThree = &OutputFormFeedThree;
-    entryPoints.close = &OutputClose;
-    entryPoints.olderNames[0] = &OutputComplete;
-    entryPoints.olderNames[1] = &OutputFlush;
-    entryPoints.olderNames[2] = &OutputFormFeed;
-    entryPoints.olderNames[3] = &OutputInit;
-    entryPoints.olderNames[4] = &OutputProduce;
-    entryPoints.olderNames[5] = &OutputProduceTwo;
-    return inkband::loader::RunAllJobs(entryPoints, argv[1]) == 0 ? 0 : 1;
+    return inkband::loader::RunAllJobs(inkband::jobs::LinkedEntryPoints(), argv[1]) == 0 ? 0 : 1;
 }

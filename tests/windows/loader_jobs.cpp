@@ -6,19 +6,14 @@
 #include <system_error>
 #include <type_traits>
 
-#include "setup/mode_table.h"
-#include "setup/page_setup.h"
-#include "support/settings_builder.h"
+#include "jobs/job_driver.h"
+#include "jobs/mode_catalog.h"
+#include "jobs/settings_builder.h"
 
 namespace inkband::loader {
 
-const ExportName kExportNames[14] = {
-    {"OutputClose", 1},     {"OutputComplete", 2},      {"OutputCompleteThree", 3},
-    {"OutputFlush", 4},     {"OutputFlushThree", 5},    {"OutputFormFeed", 6},
-    {"OutputFormFeedThree", 7}, {"OutputInit", 8},      {"OutputInitPart", 9},
-    {"OutputInitTwo", 10},  {"OutputOpen", 11},         {"OutputProduce", 12},
-    {"OutputProduceThree", 13}, {"OutputProduceTwo", 14},
-};
+using jobs::CallKind;
+using jobs::CallReport;
 
 namespace {
 
@@ -43,23 +38,6 @@ struct PlaneFormat {
     int levels;
     int bitsPerPixel;
 };
-
-struct EntryFormats {
-    int planeCount;
-    PlaneFormat planes[5];
-};
-
-// The input planes of the entry that `settings` select, from the mode table;
-// false for settings that select none.
-bool FormatsOf(const JobSettings& settings, EntryFormats& formats) {
-    const inkband::ModeEntry* mode = inkband::NonEmptyMode(inkband::ComputeModeIndex(settings));
-    if (mode == nullptr) return false;
-    formats.planeCount = inkband::kInputPlaneCountByLayout[mode->planeLayout];
-    for (int i = 0; i < formats.planeCount; ++i) {
-        formats.planes[i] = {mode->planeFormats[i].levels, mode->planeFormats[i].bitsPerPixel & 0x1F};
-    }
-    return true;
-}
 
 // A small generator with a fixed seed per job: the same numbers on every
 // platform.
@@ -145,58 +123,43 @@ PlaneData MakePlane(Generator& generator, const PlaneFormat& format, int16_t lin
     return plane;
 }
 
-void AppendCall(JobOutput& output, const std::string& what, int16_t status, const ChunkList* list) {
-    std::string text = Text(what, ": status ", status);
-    if (list != nullptr) {
-        Append(text, Text(", chunks ", list->count, ":"));
-        for (int i = 0; i < list->count && i < 108; ++i) Append(text, Text(" ", list->chunks[i].length));
+// The call list's name of a call.
+std::string CallText(const CallReport& report) {
+    switch (report.call) {
+        case CallKind::kOpen: return "open";
+        case CallKind::kInitTwo: return "init two";
+        case CallKind::kInitPart: return "init part";
+        case CallKind::kProduce: return Text("page ", report.page, " line ", report.lineNumber);
+        case CallKind::kComplete: return "complete";
+        case CallKind::kFlush: return "flush";
+        case CallKind::kFormFeed: return "form feed";
+        case CallKind::kClose: return "close";
+    }
+    return "?";
+}
+
+// One line of the call list: the call, its status, and a producing call's
+// chunk lengths.
+void AppendCall(JobOutput& output, const CallReport& report) {
+    if (report.call == CallKind::kClose) {
+        output.calls += "close\n";
+        return;
+    }
+    std::string text = Text(CallText(report), ": status ", report.status);
+    if (report.chunks != nullptr) {
+        const ChunkList& list = *report.chunks;
+        Append(text, Text(", chunks ", list.count, ":"));
+        for (int i = 0; i < list.count && i < 108; ++i) Append(text, Text(" ", list.chunks[i].length));
     }
     text += "\n";
     output.calls += text;
 }
 
-// Adds a producing call's chunks to the stream; false, with a failure noted,
-// when the list is not a valid one.
-bool TakeChunks(JobOutput& output, const std::string& what, int16_t status, ChunkList* list) {
-    if (status != OUTPUT_STATUS_OK) {
-        AppendCall(output, what, status, nullptr);
-        output.failure = Text(what, " returned ", status);
-        return false;
-    }
-    if (list == nullptr) {
-        AppendCall(output, what, status, nullptr);
-        output.failure = Text(what, " returned no chunk list");
-        return false;
-    }
-    AppendCall(output, what, status, list);
-    if (list->count < 0 || list->count > 108 || (list->count > 0 && list->chunks == nullptr)) {
-        output.failure = Text(what, " returned a chunk list of ", list->count, " chunks");
-        return false;
-    }
-    for (int i = 0; i < list->count; ++i) {
-        const Chunk& chunk = list->chunks[i];
-        if (chunk.length == 0 || chunk.length >= 65536 || chunk.data == nullptr) {
-            output.failure = Text(what, " returned chunk ", i, " of length ", chunk.length,
-                                  chunk.data == nullptr ? " at null" : "");
-            return false;
-        }
-        output.stream.insert(output.stream.end(), chunk.data, chunk.data + chunk.length);
-    }
-    return true;
-}
-
-bool Expect(JobOutput& output, const std::string& what, int16_t status, int16_t expected) {
-    AppendCall(output, what, status, nullptr);
-    if (status == expected) return true;
-    output.failure = Text(what, " returned ", status, ", expected ", expected);
-    return false;
-}
-
 // Produces one page's lines: a few lines left out here and there, a stretch
 // of several bands left out, lines without data, and, on later pages, a
 // first line below band 0.
-bool ProducePage(const EntryPoints& entry, OutputContext** handle, const Job& job, const EntryFormats& formats,
-                 int page, Generator& generator, JobOutput& output) {
+bool ProducePage(const Job& job, const jobs::CatalogEntry& entry, int page, Generator& generator,
+                 const jobs::LineSink& produce) {
     const int32_t firstLine = page == 0 ? 0 : 37;
     const int32_t gapStart = job.pageLines * 2 / 5;
     const int32_t gapEnd = gapStart + (job.pageLines >= 120 ? 40 : 20);
@@ -215,18 +178,14 @@ bool ProducePage(const EntryPoints& entry, OutputContext** handle, const Job& jo
         RasterLine line{};
         line.lineNumber = lineNumber;
         line.reserved = static_cast<int32_t>(generator.Next() & 0x7FFFFFFF);  // not read
-        for (int i = 0; i < formats.planeCount; ++i) {
-            planes[i] = MakePlane(generator, formats.planes[i], job.lineWidth, shape);
+        for (int i = 0; i < entry.inputPlaneCount; ++i) {
+            const PlaneFormat format{entry.inputs[i].levels, entry.inputs[i].bitsPerPixel};
+            planes[i] = MakePlane(generator, format, job.lineWidth, shape);
             line.planes[i] = planes[i].line;
             line.planes[i].data = planes[i].present ? planes[i].bytes.data() : nullptr;
             line.planes[i].reserved = static_cast<int16_t>(generator.Below(0x7FFF));  // not read
         }
-
-        ChunkList* list = nullptr;
-        const std::string what = Text("page ", page, " line ", lineNumber);
-        const int16_t status = entry.produceThree(handle, &line, &list);
-        if (!TakeChunks(output, what, status, list)) return false;
-        if (!Expect(output, "complete", entry.completeThree(handle), OUTPUT_STATUS_OK)) return false;
+        if (!produce(line)) return false;
     }
     return true;
 }
@@ -248,48 +207,34 @@ const std::vector<Job>& Jobs() {
     return jobs;
 }
 
-JobOutput RunJob(const EntryPoints& entry, const Job& job) {
+JobOutput RunJob(const jobs::EntryPoints& entryPoints, const Job& job) {
     JobOutput output;
-    Generator generator{job.seed};
-    const JobSettings settings =
-        inkband::test::MakeSettings(inkband::test::ChoiceForEntry(job.entry), job.lineWidth, job.formFeed);
-    EntryFormats formats{};
-    if (!FormatsOf(settings, formats)) {
+    const jobs::CatalogEntry* entry = jobs::FindCatalogEntry(job.entry);
+    if (entry == nullptr) {
         output.failure = Text("no mode entry ", job.entry);
         return output;
     }
-
-    OutputContext* handle = nullptr;
-    if (!Expect(output, "open", entry.open(&handle), OUTPUT_STATUS_OPENED)) return output;
-    bool ok = Expect(output, "init two", entry.initTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), OUTPUT_STATUS_OK);
-    for (int page = 0; ok && page < job.pages; ++page) {
-        ok = Expect(output, "init part", entry.initPart(&handle, &settings), OUTPUT_STATUS_OK) &&
-             ProducePage(entry, &handle, job, formats, page, generator, output);
-        if (!ok) break;
-        ChunkList* list = nullptr;
-        if (job.formFeed == 1) {
-            const int16_t status = entry.formFeedThree(&handle, &list, job.pageLines);
-            ok = TakeChunks(output, "form feed", status, list);
-        } else {
-            const int16_t status = entry.flushThree(&handle, &list);
-            ok = TakeChunks(output, "flush", status, list);
-        }
-        ok = ok && Expect(output, "complete", entry.completeThree(&handle), OUTPUT_STATUS_OK);
-    }
-    if (ok && job.formFeed == 1) {
-        ChunkList* list = nullptr;
-        const int16_t status = entry.flushThree(&handle, &list);
-        ok = TakeChunks(output, "flush", status, list) &&
-             Expect(output, "complete", entry.completeThree(&handle), OUTPUT_STATUS_OK);
-    }
-    entry.close(&handle);
-    output.calls += "close\n";
+    Generator generator{job.seed};
+    jobs::JobScript script;
+    script.settings = jobs::MakeSettings(entry->choice, job.lineWidth, job.formFeed);
+    script.pages = job.pages;
+    script.lines = [&](int page, const jobs::LineSink& produce) {
+        return ProducePage(job, *entry, page, generator, produce);
+    };
+    script.pageLines = [&](int) { return job.pageLines; };
+    script.send = [&](const ChunkList& list) {
+        jobs::AppendChunks(list, output.stream);
+        return true;
+    };
+    script.observe = [&](const CallReport& report) { AppendCall(output, report); };
+    const jobs::JobResult result = jobs::DriveJob(entryPoints, script);
+    output.failure = result.failure;
     // Every page sends at least its job header.
-    if (ok && output.stream.empty()) output.failure = "the job sent nothing";
+    if (result.ok() && output.stream.empty()) output.failure = "the job sent nothing";
     return output;
 }
 
-std::string CheckOlderNames(const EntryPoints& entry) {
+std::string CheckOlderNames(const jobs::EntryPoints& entry) {
     static const char* const kNames[6] = {"OutputComplete", "OutputFlush", "OutputFormFeed",
                                           "OutputInit",     "OutputProduce", "OutputProduceTwo"};
     std::string failures;
@@ -313,7 +258,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size) {
 
 }  // namespace
 
-int RunAllJobs(const EntryPoints& entry, const std::string& folder) {
+int RunAllJobs(const jobs::EntryPoints& entry, const std::string& folder) {
     // The list of jobs is written last: a run that stops early leaves none,
     // and the comparison has nothing stale to go by.
     const std::string listPath = folder + "/jobs.txt";

@@ -18,31 +18,9 @@
 #include <vector>
 
 #include "inkband/output.h"
+#include "jobs/entry_points.h"
 
 namespace inkband::loader {
-
-// The entry points a job calls, however the caller came by them.
-struct EntryPoints {
-    int16_t (*open)(OutputContext** handle);
-    int16_t (*initTwo)(OutputContext** handle, const JobSettings* settings, int16_t settingsSize);
-    int16_t (*initPart)(OutputContext** handle, const JobSettings* settings);
-    int16_t (*produceThree)(OutputContext** handle, const RasterLine* line, ChunkList** chunks);
-    int16_t (*completeThree)(OutputContext** handle);
-    int16_t (*flushThree)(OutputContext** handle, ChunkList** chunks);
-    int16_t (*formFeedThree)(OutputContext** handle, ChunkList** chunks, int32_t pageLines);
-    void (*close)(OutputContext** handle);
-    // OutputComplete, OutputFlush, OutputFormFeed, OutputInit, OutputProduce,
-    // OutputProduceTwo: they take nothing and refuse with -128.
-    int16_t (*olderNames[6])(void);
-};
-
-// The fourteen exported names with their ordinals, in ordinal order, which
-// is the alphabetical order of the names.
-struct ExportName {
-    const char* name;
-    int ordinal;
-};
-extern const ExportName kExportNames[14];
 
 struct Job {
     const char* name;     // file name stem
@@ -65,15 +43,15 @@ struct JobOutput {
 };
 
 // Runs one job from OutputOpen to OutputClose.
-JobOutput RunJob(const EntryPoints& entryPoints, const Job& job);
+JobOutput RunJob(const jobs::EntryPoints& entryPoints, const Job& job);
 
 // Checks that each older name refuses with -128; returns a failure text or "".
-std::string CheckOlderNames(const EntryPoints& entryPoints);
+std::string CheckOlderNames(const jobs::EntryPoints& entryPoints);
 
 // Runs every job, writes its two files into `folder` (made when missing),
 // reports each job on standard output and lists the jobs in folder/jobs.txt.
 // Returns the number of failed jobs; a file that cannot be written counts as
 // a failure.
-int RunAllJobs(const EntryPoints& entryPoints, const std::string& folder);
+int RunAllJobs(const jobs::EntryPoints& entryPoints, const std::string& folder);
 
 }  // namespace inkband::loader

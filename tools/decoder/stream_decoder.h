@@ -1,5 +1,7 @@
 // Decoding a whole printer stream: every command is parsed and checked
 // against the wire format, and each plane's raster is rebuilt line by line.
+// The decoder keeps its own copy of the wire format on purpose and shares no
+// code with the module's writers: it is the independent check of them.
 //
 // Checked: command frames and parameter lengths; the job header (band height
 // 8 or 16); raster skips of 1 to 32,767 bands; only the eight legal plane-set

@@ -1,7 +1,6 @@
-// Drives whole jobs through the exported entry points, as a driver core
-// would: one context, the settings check, per page a page setup, a
-// produce/complete pair per line and the page end with its completion. The
-// chunks of every call are gathered into one printer stream.
+// Whole jobs from lines given as bytes, through the module this program is
+// linked with: the job driver with each line's planes copied into buffers of
+// their exact size that end at a guard page, and the stream gathered.
 #pragma once
 
 #include <cstddef>

@@ -1,45 +1,58 @@
-// inkband-modes: opens a context for each of the fourteen distinct mode
-// entries, checks its settings, sets up a page and prints what the page got:
-// planes, bit depths, packing and band height.
+// inkband-modes: the fourteen mode entries as a driver core sees them: the
+// settings fields that select each, the planes it hands in (letter, levels,
+// bits per pixel, packing), the planes the printer receives, and the band
+// height. Each entry's settings go through the library's settings check and
+// page setup, so an entry the library refuses shows.
 #include <cstdio>
+#include <string>
 
 #include "inkband/output.h"
-#include "interface/output_context.h"
-#include "setup/mode_table.h"
-#include "support/settings_builder.h"
+#include "jobs/mode_catalog.h"
+#include "jobs/settings_builder.h"
+
+namespace {
+
+// Letter of an output plane as printed: a letter with bit 7 set shows as
+// the letter with a prime.
+std::string PlaneName(unsigned char letter) {
+    std::string name(1, static_cast<char>(letter & 0x7F));
+    if (letter & 0x80) name += '\'';
+    return name;
+}
+
+// Whether the library accepts the entry's settings and sets up a page.
+int16_t SetUpWith(const JobSettings& settings) {
+    OutputContext* handle = nullptr;
+    if (OutputOpen(&handle) != OUTPUT_STATUS_OPENED) return OUTPUT_STATUS_OPEN_FAILED;
+    int16_t status = OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE);
+    if (status == OUTPUT_STATUS_OK) status = OutputInitPart(&handle, &settings);
+    OutputClose(&handle);
+    return status;
+}
+
+}  // namespace
 
 int main() {
-    using namespace inkband;
-    std::printf("entry  index  layout  planes(in)  band  bits per output plane       3-level packed\n");
-    for (char entry = 'A'; entry <= 'N'; ++entry) {
-        const test::ModeChoice choice = test::ChoiceForEntry(entry);
-        const JobSettings settings = test::MakeSettings(choice, 1000);
-        OutputContext* handle = nullptr;
-        if (OutputOpen(&handle) != OUTPUT_STATUS_OPENED) return 1;
-        const int16_t checked = OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE);
-        const int16_t setUp = checked == 0 ? OutputInitPart(&handle, &settings) : checked;
-        if (setUp != 0) {
-            std::printf("%c      refused with %d\n", entry, setUp);
-            OutputClose(&handle);
-            return 1;
+    using namespace inkband::jobs;
+    std::printf("entry  group optA grade optC optD  band  input planes (levels/bits, p: packed)  output planes\n");
+    int refused = 0;
+    for (const CatalogEntry& entry : ModeCatalog()) {
+        std::string inputs;
+        for (int i = 0; i < entry.inputPlaneCount; ++i) {
+            const InputPlane& plane = entry.inputs[i];
+            inputs += std::string(1, plane.letter) + ":" + std::to_string(plane.levels) + "/" +
+                      std::to_string(plane.bitsPerPixel) + (plane.packed ? "p " : " ");
         }
-        const OutputContext& context = *handle;
-        char bits[64] = {};
-        char packed[32] = {};
-        int b = 0;
-        int p = 0;
-        for (int i = 0; i < context.planeCount; ++i) {
-            const int shift = context.planeLayout == 6 ? context.planes[i].outShift : context.planes[i].shift;
-            b += std::snprintf(bits + b, sizeof bits - static_cast<std::size_t>(b), "%d ", 8 >> shift);
-            if (i < context.inputPlaneCount) {
-                p += std::snprintf(packed + p, sizeof packed - static_cast<std::size_t>(p), "%d ",
-                                   context.planes[i].ternaryPacked);
-            }
+        std::string outputs;
+        for (int j = 0; j < entry.outputPlaneCount; ++j) {
+            outputs += PlaneName(entry.outputs[j].letter) + ":" + std::to_string(entry.outputs[j].bitsPerPixel) + " ";
         }
-        std::printf("%c      %5d  %6d  %6d(%d)  %4d  %-27s %s\n", entry, ComputeModeIndex(settings),
-                    context.planeLayout, context.planeCount, context.inputPlaneCount, context.linesPerBand, bits,
-                    packed);
-        OutputClose(&handle);
+        const ModeChoice& c = entry.choice;
+        const int16_t status = SetUpWith(MakeSettings(c, 1000));
+        std::printf("%c      %5d %4d %5d %4d %4d  %4d  %-38s %s%s\n", entry.letter, c.groupCode, c.optionA, c.gradeCode,
+                    c.optionC, c.optionD, entry.linesPerBand, inputs.c_str(), outputs.c_str(),
+                    status == OUTPUT_STATUS_OK ? "" : (" refused with " + std::to_string(status)).c_str());
+        if (status != OUTPUT_STATUS_OK) ++refused;
     }
-    return 0;
+    return refused == 0 ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 // one context, the settings check, per page the page setup, a produce and
 // complete pair per line, the page end and its completion. The printer
 // stream goes to a file; a one-line summary goes to standard output.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +12,11 @@
 
 #include "decoder/stream_decoder.h"
 #include "inkband/output.h"
+#include "jobs/entry_points.h"
+#include "jobs/job_driver.h"
+#include "jobs/mode_catalog.h"
+#include "jobs/settings_builder.h"
 #include "print/test_page.h"
-#include "setup/mode_table.h"
-#include "support/settings_builder.h"
 
 namespace {
 
@@ -24,15 +25,13 @@ using inkband::print::PageGeometry;
 struct Options {
     char entry = 'K';
     bool rawFields = false;
-    inkband::test::ModeChoice mode;  // the selecting fields of the settings
+    inkband::jobs::ModeChoice mode;  // the selecting fields of the settings
     double widthInches = 8.5, heightInches = 11.0;
     int dpi = 360;
     int pages = 1;
     bool formFeed = false;
     std::string output = "inkband.prn";
 };
-
-const char* const kLetters[7] = {"", "CMYK", "K", "CMYk", "CMYKk", "CMYkH", "CMYkH"};
 
 void Usage() {
     std::fprintf(stderr,
@@ -95,23 +94,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    if (!options.rawFields) options.mode = inkband::test::ChoiceForEntry(options.entry);
+    if (!options.rawFields) options.mode = inkband::jobs::ChoiceForEntry(options.entry);
     return true;
 }
-
-struct Output {
-    std::FILE* file = nullptr;
-    std::vector<unsigned char> stream;  // kept for the check and the counts
-    bool failed = false;
-
-    void Send(const ChunkList* list) {
-        for (int16_t i = 0; i < list->count; ++i) {
-            const Chunk& chunk = list->chunks[i];
-            if (std::fwrite(chunk.data, 1, chunk.length, file) != chunk.length) failed = true;
-            stream.insert(stream.end(), chunk.data, chunk.data + chunk.length);
-        }
-    }
-};
 
 // One input plane of the page: its letter and raster format.
 struct InputPlane {
@@ -148,12 +133,6 @@ bool RenderPlaneLine(const InputPlane& plane, bool hasBlack, int y, const PageGe
     return true;
 }
 
-int Fail(const char* call, int16_t status, OutputContext** handle) {
-    std::fprintf(stderr, "inkband-print: %s failed with status %d\n", call, status);
-    OutputClose(handle);
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,50 +148,40 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const JobSettings settings = inkband::test::MakeSettings(options.mode, static_cast<int16_t>(page.width),
-                                                            options.formFeed ? 1 : 0);
+    inkband::jobs::JobScript script;
+    script.settings = inkband::jobs::MakeSettings(options.mode, static_cast<int16_t>(page.width),
+                                                  options.formFeed ? 1 : 0);
+    script.pages = options.pages;
 
-    // The raster format of the job's mode.
-    const inkband::ModeEntry* mode = inkband::NonEmptyMode(inkband::ComputeModeIndex(settings));
+    // The raster format of the job's mode, as the settings select it.
+    const inkband::jobs::CatalogEntry* entry = inkband::jobs::EntryForChoice(options.mode);
     std::vector<InputPlane> planes;
-    if (mode != nullptr) {
-        const char* letters = kLetters[mode->planeLayout];
-        for (std::size_t i = 0; letters[i] != '\0'; ++i) {
-            planes.push_back({letters[i], mode->planeFormats[i].levels, mode->planeFormats[i].bitsPerPixel & 0x1F});
+    bool hasBlack = false;
+    if (entry != nullptr) {
+        for (int i = 0; i < entry->inputPlaneCount; ++i) {
+            const inkband::jobs::InputPlane& input = entry->inputs[i];
+            planes.push_back({input.letter, input.levels, input.bitsPerPixel});
+            hasBlack = hasBlack || input.letter == 'K';
         }
     }
-    const bool hasBlack = mode != nullptr && std::strchr(kLetters[mode->planeLayout], 'K') != nullptr;
 
-    Output out;
-    out.file = std::fopen(options.output.c_str(), "wb");
-    if (out.file == nullptr) {
+    std::FILE* file = std::fopen(options.output.c_str(), "wb");
+    if (file == nullptr) {
         std::fprintf(stderr, "inkband-print: cannot write %s\n", options.output.c_str());
         return 1;
     }
-
-    using Clock = std::chrono::steady_clock;
-    Clock::duration moduleTime{};
-    auto timed = [&](auto call) {
-        const Clock::time_point start = Clock::now();
-        const int16_t status = call();
-        moduleTime += Clock::now() - start;
-        return status;
+    std::vector<unsigned char> stream;  // kept for the check and the counts
+    bool writeFailed = false;
+    script.send = [&](const ChunkList& list) {
+        inkband::jobs::ForEachChunk(list, [&](const unsigned char* data, uint32_t length) {
+            if (std::fwrite(data, 1, length, file) != length) writeFailed = true;
+            stream.insert(stream.end(), data, data + length);
+        });
+        return !writeFailed;
     };
-
-    OutputContext* handle = nullptr;
-    int16_t status = timed([&] { return OutputOpen(&handle); });
-    if (status != OUTPUT_STATUS_OPENED) return Fail("OutputOpen", status, &handle);
-    status = timed([&] { return OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE); });
-    if (status != 0) return Fail("OutputInitTwo (the settings select no mode)", status, &handle);
-
     std::vector<std::vector<unsigned char>> lineBytes(planes.size());
-    std::vector<std::size_t> pageStarts;
-    int64_t linesProduced = 0;
     int64_t rasterBytes = 0;
-    for (int p = 0; p < options.pages; ++p) {
-        pageStarts.push_back(out.stream.size());
-        status = timed([&] { return OutputInitPart(&handle, &settings); });
-        if (status != 0) return Fail("OutputInitPart", status, &handle);
+    script.lines = [&](int, const inkband::jobs::LineSink& produce) {
         for (int y = 0; y < page.height; ++y) {
             RasterLine line{};
             line.lineNumber = y;
@@ -222,50 +191,43 @@ int main(int argc, char** argv) {
                 rasterBytes += static_cast<int64_t>(lineBytes[i].size());
             }
             if (!any) continue;  // a blank line is left out; the module skips it
-            ChunkList* list = nullptr;
-            status = timed([&] { return OutputProduceThree(&handle, &line, &list); });
-            if (status != 0) return Fail("OutputProduceThree", status, &handle);
-            out.Send(list);
-            status = timed([&] { return OutputCompleteThree(&handle); });
-            if (status != 0) return Fail("OutputCompleteThree", status, &handle);
-            ++linesProduced;
+            if (!produce(line)) return false;
         }
-        ChunkList* list = nullptr;
-        status = timed([&] {
-            return options.formFeed ? OutputFormFeedThree(&handle, &list, page.height) : OutputFlushThree(&handle, &list);
-        });
-        if (status != 0) return Fail(options.formFeed ? "OutputFormFeedThree" : "OutputFlushThree", status, &handle);
-        out.Send(list);
-        status = timed([&] { return OutputCompleteThree(&handle); });
-        if (status != 0) return Fail("OutputCompleteThree", status, &handle);
+        return true;
+    };
+    script.pageLines = [&](int) { return page.height; };
+
+    const inkband::jobs::JobResult result = inkband::jobs::DriveJob(inkband::jobs::LinkedEntryPoints(), script);
+    const bool closed = std::fclose(file) == 0;
+    if (!result.ok()) {
+        if (result.failedCall == inkband::jobs::CallKind::kInitTwo) {
+            std::fprintf(stderr, "inkband-print: the settings select no mode (OutputInitTwo: status %d)\n",
+                         result.status);
+        } else {
+            std::fprintf(stderr, "inkband-print: %s\n", result.failure.c_str());
+        }
+        return 1;
     }
-    if (options.formFeed) {
-        ChunkList* list = nullptr;
-        status = timed([&] { return OutputFlushThree(&handle, &list); });
-        if (status != 0) return Fail("OutputFlushThree", status, &handle);
-        out.Send(list);
-        status = timed([&] { return OutputCompleteThree(&handle); });
-        if (status != 0) return Fail("OutputCompleteThree", status, &handle);
-    }
-    OutputClose(&handle);
-    if (std::fclose(out.file) != 0 || out.failed) {
+    if (!closed || writeFailed) {
         std::fprintf(stderr, "inkband-print: writing %s failed\n", options.output.c_str());
         return 1;
     }
+    const std::vector<std::size_t> pageStarts(result.pageStarts.begin(), result.pageStarts.end());
+    const int64_t linesProduced = result.lines;
 
     const inkband::decoder::StreamDecode decoded =
-        inkband::decoder::DecodeStream(out.stream.data(), out.stream.size(), pageStarts);
+        inkband::decoder::DecodeStream(stream.data(), stream.size(), pageStarts);
     if (!decoded.ok) {
         std::fprintf(stderr, "inkband-print: the stream breaks the wire format: %s\n", decoded.error.c_str());
         return 1;
     }
-    const double seconds = std::chrono::duration<double>(moduleTime).count();
+    const double seconds = result.moduleSeconds;
     std::printf("%s: entry %c, %dx%d at %d dpi, %d page%s, %lld lines, %lld bands sent, %lld skipped, %zu bytes, "
                 "ratio %.1f:1, %.3f s in the module\n",
-                options.output.c_str(), options.rawFields ? '?' : options.entry, page.width, page.height, page.dpi,
+                options.output.c_str(), entry != nullptr ? entry->letter : '?', page.width, page.height, page.dpi,
                 options.pages, options.pages == 1 ? "" : "s", static_cast<long long>(linesProduced),
                 static_cast<long long>(decoded.stats.bandsSent), static_cast<long long>(decoded.stats.bandsSkipped),
-                out.stream.size(), out.stream.empty() ? 0.0 : static_cast<double>(rasterBytes) / static_cast<double>(out.stream.size()),
+                stream.size(), stream.empty() ? 0.0 : static_cast<double>(rasterBytes) / static_cast<double>(stream.size()),
                 seconds);
     return 0;
 }

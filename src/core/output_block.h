@@ -1,10 +1,15 @@
 // Output blocks and block chains. A chain is a head block held by value in
 // the context, followed by separately allocated blocks reached through `next`.
+//
+// Commands are written by reserve-then-write: before a call writes anything
+// it reserves every empty command block it can need (ReserveEmptyBlocks,
+// which may allocate and may fail); its writers then take those blocks with
+// TakeReservedBlock, which never allocates and cannot fail.
 #pragma once
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "core/output_context.h"
 
 namespace inkband {
 
@@ -24,9 +29,14 @@ bool GiveBuffer(OutputBlock& block, int32_t capacity) noexcept;
 // a buffer stays linked and is released with the chain.
 OutputBlock* AppendBlock(OutputBlock& last, int32_t capacity) noexcept;
 
-// An empty block of the chain, appending an 80-byte block when none is
-// empty. Null when that block cannot be had.
-OutputBlock* FindEmptyBlock(OutputBlock& head) noexcept;
+// Makes sure the chain holds at least `count` empty blocks with a buffer,
+// appending 80-byte command blocks as needed. False when memory runs out;
+// blocks appended so far stay (empty) in the chain.
+bool ReserveEmptyBlocks(OutputBlock& head, int32_t count) noexcept;
+
+// The first empty block of the chain that has a buffer, reserved earlier by
+// ReserveEmptyBlocks. Never allocates.
+OutputBlock& TakeReservedBlock(OutputBlock& head) noexcept;
 
 // Releases every buffer of the chain and every block after the head; the
 // head record stays, with null `base` and `next`.
@@ -35,11 +45,6 @@ void FreeBlockChain(OutputBlock& head) noexcept;
 // Releases every block after the head and empties the head, keeping its
 // buffer.
 void TrimBlockChain(OutputBlock& head) noexcept;
-
-// Makes sure the chain holds at least `count` empty blocks with a buffer,
-// appending 80-byte blocks as needed. False when memory runs out; blocks
-// appended so far stay (empty) in the chain.
-bool ReserveEmptyBlocks(OutputBlock& head, int count) noexcept;
 
 // Block number `index` of a chain, the head being block 0.
 OutputBlock& ChainBlock(OutputBlock& head, int32_t index) noexcept;

@@ -1,8 +1,17 @@
-#include "stream/output_block.h"
+#include "core/output_block.h"
 
+#include "core/debug_check.h"
 #include "platform/memory.h"
 
 namespace inkband {
+
+namespace {
+
+// A block that may be written: it has a buffer and nothing in it. A record
+// left without a buffer by a failed append never counts.
+bool IsWritable(const OutputBlock& block) noexcept { return block.base != nullptr && IsEmpty(block); }
+
+}  // namespace
 
 bool GiveBuffer(OutputBlock& block, int32_t capacity) noexcept {
     block.base = capacity > 0 ? static_cast<unsigned char*>(AllocateZeroed(static_cast<std::size_t>(capacity)))
@@ -22,15 +31,27 @@ OutputBlock* AppendBlock(OutputBlock& last, int32_t capacity) noexcept {
     return record;
 }
 
-OutputBlock* FindEmptyBlock(OutputBlock& head) noexcept {
+bool ReserveEmptyBlocks(OutputBlock& head, int32_t count) noexcept {
+    int32_t empty = 0;
     OutputBlock* block = &head;
     while (true) {
-        // A record left without a buffer by a failed append counts as full:
-        // nothing may be written through it.
-        if (block->base != nullptr && IsEmpty(*block)) return block;
-        if (block->next == nullptr) return AppendBlock(*block, kCommandBlockBytes);
+        if (IsWritable(*block)) ++empty;
+        if (block->next == nullptr) break;
         block = block->next;
     }
+    for (; empty < count; ++empty) {
+        block = AppendBlock(*block, kCommandBlockBytes);
+        if (block == nullptr) return false;
+    }
+    return true;
+}
+
+OutputBlock& TakeReservedBlock(OutputBlock& head) noexcept {
+    OutputBlock* block = &head;
+    while (!IsWritable(*block) && block->next != nullptr) block = block->next;
+    // Every caller reserved its blocks first, so one is found.
+    INKBAND_DEBUG_CHECK(IsWritable(*block));
+    return *block;
 }
 
 void FreeBlockChain(OutputBlock& head) noexcept {
@@ -52,21 +73,6 @@ void TrimBlockChain(OutputBlock& head) noexcept {
     head.base = keep;
     head.cursor = keep;
     head.used = 0;
-}
-
-bool ReserveEmptyBlocks(OutputBlock& head, int count) noexcept {
-    int empty = 0;
-    OutputBlock* block = &head;
-    while (true) {
-        if (block->base != nullptr && IsEmpty(*block)) ++empty;
-        if (block->next == nullptr) break;
-        block = block->next;
-    }
-    for (; empty < count; ++empty) {
-        block = AppendBlock(*block, kCommandBlockBytes);
-        if (block == nullptr) return false;
-    }
-    return true;
 }
 
 OutputBlock& ChainBlock(OutputBlock& head, int32_t index) noexcept {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/plane_layout.h"
 #include "inkband/output.h"
 
 namespace inkband {
@@ -32,7 +33,7 @@ struct ChunkPool {
     int32_t slotCount;  // slots in `chunks`: 108, more once a call needed more
 };
 
-// Call-order state (see call_order.h).
+// Call-order state, read and written by the call-order check only.
 struct SequenceState {
     int16_t state;
     int16_t tableSelect;  // 0 standard table, otherwise form-feed table
@@ -114,3 +115,15 @@ struct OutputContext {
     int16_t pageModeIndex;
     int16_t pageLineWidth;
 };
+
+namespace inkband {
+
+// Every plane moves through the page's lines and bands in lockstep with the
+// others, so plane 0's positions speak for the whole job.
+inline const LinePosition& CommittedLine(const OutputContext& context) noexcept { return context.planes[0].committed; }
+inline const LinePosition& CurrentLine(const OutputContext& context) noexcept { return context.planes[0].current; }
+
+// The plane layout of the page that is set up.
+inline const PlaneLayout& LayoutOf(const OutputContext& context) noexcept { return LayoutOf(context.planeLayout); }
+
+}  // namespace inkband

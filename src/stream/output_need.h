@@ -1,0 +1,31 @@
+// Reserve, then write. Before a producing call writes anything it works out
+// what it may add to the chunk list, its need, and reserves it: an empty
+// command block for every command (one command a block) and a chunk slot for
+// every chunk. Only the reservation can fail (memory), and it fails before
+// the job has changed; the writers then take reserved blocks and slots, which
+// never allocates.
+#pragma once
+
+#include <cstdint>
+
+#include "core/output_context.h"
+
+namespace inkband {
+
+struct OutputNeed {
+    int32_t commands = 0;  // command blocks
+    int32_t chunks = 0;    // chunk slots: the commands' and the band blocks'
+};
+
+constexpr OutputNeed operator+(OutputNeed a, OutputNeed b) noexcept {
+    return {a.commands + b.commands, a.chunks + b.chunks};
+}
+
+// One command that is one chunk (job header, plane set, form feed, a skip).
+inline constexpr OutputNeed kOneCommand{1, 1};
+
+// Reserves `need`: false when memory runs out. Nothing is written either
+// way; blocks or slots reserved before a failure stay as spare room.
+bool ReserveOutput(OutputContext& context, OutputNeed need) noexcept;
+
+}  // namespace inkband
