@@ -17,10 +17,24 @@
  *             OutputFormFeedThree, OutputCompleteThree,
  *   OutputFlushThree, OutputCompleteThree, OutputClose.
  *
+ * Call order. A context is always in one of these states; each entry point
+ * below names the state it needs and the one it leaves. A call made in
+ * another state is refused with OUTPUT_STATUS_OUT_OF_ORDER (-256) and
+ * changes nothing.
+ *   OPENED    after OutputOpen: waits for OutputInitTwo
+ *   READY     the settings are accepted and no page is open: after
+ *             OutputInitTwo, and after the completion of a page end
+ *   PAGE      a page is set up and takes lines
+ *   PENDING   a producing call (OutputProduceThree, OutputFlushThree,
+ *             OutputFormFeedThree) has handed out chunks; only
+ *             OutputCompleteThree (or OutputClose) is accepted
+ *   FINISHED  a form-feed job's final flush is completed; only OutputClose
+ *
  * Every entry point but OutputOpen and OutputClose takes the address of the
- * caller's handle variable first. A call that is refused changes nothing.
- * One context is used by one thread at a time; separate contexts may be used
- * from separate threads. This header is plain C and C++.
+ * caller's handle variable first; a null address or a null handle gives
+ * OUTPUT_STATUS_BAD_ARGUMENT (-128). A call that is refused changes nothing
+ * of the job. One context is used by one thread at a time; separate contexts
+ * may be used from separate threads. This header is plain C and C++.
  */
 #ifndef INKBAND_OUTPUT_H
 #define INKBAND_OUTPUT_H
@@ -41,13 +55,14 @@ enum {
     OUTPUT_STATUS_OPENED = 512,
     /* Every other entry point succeeded. */
     OUTPUT_STATUS_OK = 0,
-    /* The operation has no place in the job's call-order table, the context
-       has no call-order record, or OutputInitTwo was called after the
-       settings check closed. */
+    /* The call has no place in this job at all: OutputFormFeedThree in a
+       standard job, or OutputInitTwo once the settings check is over. */
     OUTPUT_STATUS_NOT_IN_TABLE = -1,
-    /* Bad argument or unsupported request; every call of an older name. */
+    /* A null handle or argument, settings the module cannot run, a line it
+       cannot take; every call of an older name. */
     OUTPUT_STATUS_BAD_ARGUMENT = -128,
-    /* The operation is known to the job's table but not allowed now. */
+    /* The call belongs to this kind of job but not to the current state of
+       the call order. */
     OUTPUT_STATUS_OUT_OF_ORDER = -256,
     /* A block or buffer could not be allocated. The call changed nothing
        and may be retried. */
@@ -156,62 +171,105 @@ INKBAND_STATIC_ASSERT(sizeof(ChunkList) == 16, "ChunkList size");
 
 /*
  * OutputOpen: creates an output context and stores its address in *handle.
- * Returns OUTPUT_STATUS_OPENED (512), or OUTPUT_STATUS_OPEN_FAILED (-32256)
- * for a null handle address or when memory runs out; then *handle is null
- * (when it can be written) and nothing stays allocated.
+ * Needs: nothing. Leaves: OPENED.
+ *   OUTPUT_STATUS_OPENED (512)        the context is open
+ *   OUTPUT_STATUS_OPEN_FAILED (-32256) handle is null, or memory ran out;
+ *                                     *handle is then null (when it can be
+ *                                     written) and nothing stays allocated
  */
 int16_t OutputOpen(OutputContext **handle);
 
 /*
- * OutputInitTwo: checks the job's settings once, right after OutputOpen.
- * settingsSize must be OUTPUT_SETTINGS_SIZE. A record with formFeedFlag 1
- * switches the job to form-feed mode first; that switch stays even when the
- * record is then refused, and the job accepts no further OutputInitTwo.
- * Returns 0; -128 for a null handle, context or settings, a wrong size, or
- * settings that select no mode; -1 when the settings check is closed;
- * -256 when out of order.
+ * OutputInitTwo: checks the job's settings record (settingsSize bytes, which
+ * must be OUTPUT_SETTINGS_SIZE) once per job and chooses the job's kind from
+ * its formFeedFlag.
+ * Needs: OPENED. Leaves: READY.
+ *   0      the settings select a mode: a standard job, or with formFeedFlag
+ *          1 a form-feed job
+ *   -128   null handle, context or settings; a size other than 436;
+ *          settings that select no mode. A record of at least 28 bytes with
+ *          formFeedFlag 1 has already made the job a form-feed job, and that
+ *          stays: such a job accepts no further OutputInitTwo (-1). After
+ *          any other refusal the call may be made again.
+ *   -1     the settings check is over (accepted, or refused after the
+ *          switch to a form-feed job)
  */
 int16_t OutputInitTwo(OutputContext **handle, const JobSettings *settings,
                       int16_t settingsSize);
 
 /*
- * OutputInitPart: sets up one page from the settings (mode and lineWidth).
- * In a form-feed job the first page allocates the page's buffers and later
- * pages reuse them; those must select the same mode with a lineWidth no
- * larger than the first page's. Returns 0; -128 for a null handle, context
- * or settings, settings that select no mode, a formFeedFlag other than the
- * job's, a negative lineWidth, or a later form-feed page that does not fit
- * the kept buffers; -108 when memory runs out (nothing kept, retry allowed);
- * the call-order refusals (-256, -1).
+ * OutputInitPart: sets up one page from the settings (mode and lineWidth):
+ * its planes, bit depths and buffers. In a form-feed job the first page
+ * allocates the buffers and later pages reuse them.
+ * Needs: READY. Leaves: PAGE.
+ *   0      the page is set up
+ *   -128   null handle, context or settings; settings that select no mode;
+ *          a formFeedFlag other than the job's; a negative lineWidth; on a
+ *          later page of a form-feed job, another mode or a lineWidth larger
+ *          than the first page's
+ *   -108   memory ran out; nothing is kept and the call may be retried
+ *   -256   out of order
  */
 int16_t OutputInitPart(OutputContext **handle, const JobSettings *settings);
 
 /*
  * OutputProduceThree: takes one raster line of the page and returns in
- * *chunks the commands that are ready to send. lineNumber must rise from
- * call to call within a page. The list and its bytes stay valid until the
- * next OutputCompleteThree, which must follow before any other call.
+ * *chunks the commands that are ready to send. The list and its bytes stay
+ * valid until the next OutputCompleteThree or OutputClose. The module reads
+ * the line's plane bytes only during the call and may rewrite them in place
+ * (3-level packing, ten-plane edge masking).
+ * Needs: PAGE. Leaves: PENDING.
+ *   0      the line is taken; *chunks holds zero or more chunks
+ *   -128   null handle, context, line or chunks; a negative lineNumber, or
+ *          one not above the page's last accepted line; a plane line with a
+ *          negative count or blank counts that exceed its pixelCount; in a
+ *          ten-plane mode a plane wider than the page's lineWidth; a line
+ *          whose coded planes cannot fit the band's buffer (62,464 bytes per
+ *          plane and band; the planes of such a line may already have been
+ *          rewritten in place). *chunks is not written.
+ *   -108   memory ran out; nothing changed, the caller's bytes included,
+ *          and the call may be retried
+ *   -256   out of order
  */
 int16_t OutputProduceThree(OutputContext **handle, const RasterLine *line,
                            ChunkList **chunks);
 
 /*
  * OutputCompleteThree: acknowledges the chunks of the previous producing
- * call; their memory is reused afterwards. Returns 0, -128 for a null
- * handle or context, or the call-order refusals.
+ * call; their memory is reused afterwards. After a standard job's flush it
+ * releases the page's buffers.
+ * Needs: PENDING. Leaves: PAGE after a line, READY after a standard job's
+ * flush or a form feed, FINISHED after a form-feed job's flush.
+ *   0      done; completion itself cannot fail
+ *   -128   null handle or context
+ *   -256   out of order
  */
 int16_t OutputCompleteThree(OutputContext **handle);
 
 /*
- * OutputFlushThree: ends the page of a standard job (sending its last band),
- * or ends a form-feed job. Returns its chunks in *chunks.
+ * OutputFlushThree: ends the page of a standard job, returning in *chunks
+ * its last band (after a job header when no line of the page was sent); or
+ * ends a form-feed job, with an empty list once pages were set up, else a
+ * job header and a form feed byte. Chunks as for OutputProduceThree.
+ * Needs: PAGE in a standard job, READY in a form-feed job. Leaves: PENDING.
+ *   0      done
+ *   -128   null handle, context or chunks
+ *   -108   memory ran out; nothing changed, the call may be retried
+ *   -256   out of order
  */
 int16_t OutputFlushThree(OutputContext **handle, ChunkList **chunks);
 
 /*
  * OutputFormFeedThree: ends a page of a form-feed job whose length is
- * pageLines raster lines. Returns its chunks in *chunks; -1 in a standard
- * job.
+ * pageLines raster lines, returning in *chunks a job header and the page's
+ * last band when that band lies wholly within the page. Chunks as for
+ * OutputProduceThree.
+ * Needs: PAGE of a form-feed job. Leaves: PENDING.
+ *   0      done
+ *   -1     a standard job, in any state
+ *   -128   null handle, context or chunks
+ *   -108   memory ran out; nothing changed, the call may be retried
+ *   -256   out of order
  */
 int16_t OutputFormFeedThree(OutputContext **handle, ChunkList **chunks,
                             int32_t pageLines);
@@ -219,7 +277,7 @@ int16_t OutputFormFeedThree(OutputContext **handle, ChunkList **chunks,
 /*
  * OutputClose: releases the context and everything it owns, in any state.
  * Does nothing for a null handle address or a null handle. *handle keeps
- * the old address; do not use it afterwards.
+ * the old address; do not use it afterwards, nor any chunk it handed out.
  */
 void OutputClose(OutputContext **handle);
 
