@@ -11,6 +11,7 @@
 
 #include "core/band_block.h"
 #include "encode/line_capture.h"
+#include "encode/line_record.h"
 #include "support/encode_fixtures.h"
 
 namespace inkband {
@@ -154,6 +155,8 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
         CallerLine line{};
         line.planes[0] = Plane(bytes.data(), static_cast<int16_t>(pixelCount), static_cast<int16_t>(leadingBlank),
                                static_cast<int16_t>(trailingBlank));
+        // Where the record can lie, decided from the counts before packing.
+        const ByteRange range = CapturedByteRange(line.planes[0], 2, true);
         CaptureLine(*context, line);
 
         const WorkingLine& working = context->lines[0];
@@ -169,7 +172,39 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
             ASSERT_EQ(current.blankState, kLineHasData) << where();
             ASSERT_EQ(current.firstByte, static_cast<uint32_t>(zeros)) << where();
             ASSERT_EQ(current.lastByte, static_cast<uint32_t>(last)) << where();
+            ASSERT_GE(static_cast<int32_t>(current.firstByte), range.low) << where();
+            ASSERT_LT(static_cast<int32_t>(current.lastByte), range.end) << where();
         }
+        ASSERT_LE(LineRecordBound(current), RangeRecordBound(range)) << where();
+    }
+}
+
+// The range a record can cover, from the counts alone: the declared span's
+// bytes as they stand, or for a packed plane the packed bytes they become.
+TEST(CaptureLine, ByteRangeFromTheCountsAlone) {
+    unsigned char data[1] = {0};
+    struct Case {
+        const char* what;
+        CallerPlane plane;
+        int16_t shift;
+        bool packed;
+        ByteRange range;
+    };
+    const Case cases[] = {
+        {"1-bit, whole line", {data, 64, 0, 0}, 3, false, {0, 8}},
+        {"1-bit, blank ends", {data, 64, 17, 9}, 3, false, {2, 7}},
+        {"4-bit, last pixel alone", {data, 9, 8, 0}, 1, false, {4, 5}},
+        {"null data", {nullptr, 64, 0, 0}, 3, false, {0, 0}},
+        {"leading blank is the whole line", {data, 64, 64, 0}, 3, false, {0, 0}},
+        {"blanks meet", {data, 64, 30, 34}, 3, false, {0, 0}},
+        {"packed, 8 pixels", {data, 8, 0, 0}, 2, true, {0, 2}},
+        {"packed, 60 pixels, data at 47..49", {data, 60, 47, 10}, 2, true, {8, 11}},
+        {"packed, 32767 pixels", {data, 32767, 0, 0}, 2, true, {0, 6554}},
+    };
+    for (const Case& c : cases) {
+        const ByteRange range = CapturedByteRange(c.plane, c.shift, c.packed);
+        EXPECT_EQ(range.low, c.range.low) << c.what;
+        EXPECT_EQ(range.end, c.range.end) << c.what;
     }
 }
 

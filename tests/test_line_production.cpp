@@ -10,6 +10,7 @@
 #include "core/band_block.h"
 #include "decoder/stream_decoder.h"
 #include "jobs/job_runner.h"
+#include "jobs/mode_catalog.h"
 #include "jobs/settings_builder.h"
 #include "stream/commands.h"
 #include "support/context_snapshot.h"
@@ -199,41 +200,102 @@ TEST(LineProduction, RefusedCallsChangeNothing) {
 }
 
 // A line whose record could not fit in its band block together with the
-// blank records still owed to the band is refused; the job goes on as if
-// the line had never been given.
+// blank records still owed to the band is refused before anything is
+// rewritten: the caller's bytes stay exactly as they were (also in a packed
+// 3-level plane and in the ten-plane entries, whose capture rewrites them),
+// and the job goes on as if the line had never been given.
 TEST(LineProduction, LineThatCannotFitIsRefused) {
-    std::vector<unsigned char> noise(16384);
-    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>(i * 37 + (i >> 3) + 1);
-    auto run = [&](bool withOversized) {
-        Job job('H', 32767);  // plane 0 at 4 bits: 16,384 bytes a line
-        std::vector<int16_t> statuses;
-        for (int32_t n = 0; n < 4; ++n) {
-            if (n == 3 && !withOversized) break;
-            std::vector<unsigned char> bytes = noise;
-            RasterLine line{};
-            line.lineNumber = n;
-            line.planes[0] = Data(bytes.data(), 32767);
-            ChunkList* list = nullptr;
-            const ContextSnapshot before = Snapshot(job.context());
-            const int16_t status = OutputProduceThree(&job.handle, &line, &list);
-            statuses.push_back(status);
-            if (status == 0) {
-                jobs::GatherChunks(list, job.stream);
-                EXPECT_EQ(OutputCompleteThree(&job.handle), 0);
-            } else {
-                EXPECT_TRUE(Snapshot(job.context()) == before);
-            }
-        }
-        unsigned char tail[2] = {0x11, 0x22};
-        job.Line(20, {Data(tail, 4)});
-        job.Flush();
-        return std::make_pair(statuses, job.stream);
+    struct Case {
+        const char* what;
+        char entry;
+        int16_t leadingBlank;   // of every plane
+        int16_t trailingBlank;
     };
-    const auto [statuses, stream] = run(true);
-    EXPECT_EQ(statuses, (std::vector<int16_t>{0, 0, 0, OUTPUT_STATUS_BAD_ARGUMENT}));
-    EXPECT_EQ(stream, run(false).second);
-    const decoder::StreamDecode decoded = decoder::DecodeStream(stream.data(), stream.size());
-    EXPECT_TRUE(decoded.ok) << decoded.error;
+    const Case cases[] = {
+        {"4-bit plane 0 of entry H", 'H', 0, 0},
+        {"entry C, packed 3-level plane 3 beside 4-bit planes", 'C', 0, 0},
+        {"ten-plane entry N, edges to mask and leading bytes to clear", 'N', 3, 1},
+        {"ten-plane entry L", 'L', 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry(c.entry);
+        // Dense 32,767-pixel lines: every level of the plane, no pixel outside
+        // them, so that packing and masking would change bytes.
+        auto planeBytes = [&](int plane, int32_t lineNumber) {
+            const jobs::InputPlane& input = entry.inputs[plane];
+            const int perByte = 8 / input.bitsPerPixel;
+            Bytes bytes(static_cast<std::size_t>((32767 + perByte - 1) / perByte));
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                unsigned value = 0;
+                for (int p = 0; p < perByte; ++p) {
+                    const unsigned level = static_cast<unsigned>((i * 7 + static_cast<std::size_t>(p) * 3 +
+                                                                  static_cast<std::size_t>(lineNumber)) %
+                                                                 static_cast<std::size_t>(input.levels));
+                    value = (value << input.bitsPerPixel) | level;
+                }
+                bytes[i] = static_cast<unsigned char>(value);
+            }
+            return bytes;
+        };
+        auto run = [&](bool withOversized) {
+            Job job(c.entry, 32767);
+            std::vector<int16_t> statuses;
+            for (int32_t n = 0; n < 4; ++n) {
+                if (n == 3 && !withOversized) break;
+                std::vector<Bytes> planes;
+                RasterLine line{};
+                line.lineNumber = n;
+                for (int i = 0; i < entry.inputPlaneCount; ++i) {
+                    planes.push_back(planeBytes(i, n));
+                    line.planes[i] = Data(planes.back().data(), 32767, c.leadingBlank, c.trailingBlank);
+                }
+                const std::vector<Bytes> callerBefore = planes;
+                ChunkList* list = nullptr;
+                const ContextSnapshot before = Snapshot(job.context());
+                const int16_t status = OutputProduceThree(&job.handle, &line, &list);
+                statuses.push_back(status);
+                if (status == 0) {
+                    jobs::GatherChunks(list, job.stream);
+                    EXPECT_EQ(OutputCompleteThree(&job.handle), 0);
+                } else {
+                    EXPECT_TRUE(Snapshot(job.context()) == before);
+                    EXPECT_TRUE(planes == callerBefore) << "the refused line's bytes were rewritten";
+                }
+            }
+            unsigned char tail[2] = {0x11, 0x22};
+            job.Line(20, {Data(tail, 4)});
+            job.Flush();
+            return std::make_pair(statuses, job.stream);
+        };
+        const auto [statuses, stream] = run(true);
+        EXPECT_EQ(statuses, (std::vector<int16_t>{0, 0, 0, OUTPUT_STATUS_BAD_ARGUMENT}));
+        EXPECT_EQ(stream, run(false).second);
+        const decoder::StreamDecode decoded = decoder::DecodeStream(stream.data(), stream.size());
+        EXPECT_TRUE(decoded.ok) << decoded.error;
+    }
+}
+
+// A later page of a form-feed job is held to its own lineWidth, not to the
+// wider buffers the first page left: a ten-plane line wider than the page is
+// refused there as on the first page.
+TEST(LineProduction, LaterFormFeedPageTakesNoLineWiderThanItself) {
+    Job job('N', 100, 1);
+    unsigned char wide[50] = {0x12, 0x34};
+    RasterLine line{};
+    line.planes[0] = Data(wide, 80);
+    ChunkList* list = nullptr;
+    ASSERT_EQ(OutputProduceThree(&job.handle, &line, &list), 0);
+    ASSERT_EQ(OutputCompleteThree(&job.handle), 0);
+    ASSERT_EQ(OutputFormFeedThree(&job.handle, &list, 100), 0);
+    ASSERT_EQ(OutputCompleteThree(&job.handle), 0);
+
+    const JobSettings narrow = jobs::MakeSettings(jobs::ChoiceForEntry('N'), 50, 1);
+    ASSERT_EQ(OutputInitPart(&job.handle, &narrow), 0);
+    EXPECT_EQ(OutputProduceThree(&job.handle, &line, &list), OUTPUT_STATUS_BAD_ARGUMENT);
+    line.planes[0] = Data(wide, 50);
+    EXPECT_EQ(OutputProduceThree(&job.handle, &line, &list), 0);
+    EXPECT_EQ(OutputCompleteThree(&job.handle), 0);
 }
 
 TEST(LineProduction, CallOrderAroundProducing) {

@@ -4,6 +4,7 @@
 // that no record exceeds LineRecordBound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -282,6 +283,30 @@ TEST(AppendLineRecord, WidestLines) {
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.consumed, body.size());
         EXPECT_EQ(decoded, c.line);
+    }
+}
+
+// The worst record over a byte range is the worst LineRecordBound of any span
+// in it: checked against every span of ranges up to 700 bytes placed across
+// the 128-byte prefix steps, so a line refused for its counts alone is never
+// one whose record would have fitted.
+TEST(RangeRecordBound, IsTheWorstSpanOfTheRange) {
+    EXPECT_EQ(RangeRecordBound({0, 0}), 1);
+    EXPECT_EQ(RangeRecordBound({5, 3}), 1);
+    for (int32_t low : {0, 1, 2, 126, 127, 128, 129, 255, 256, 257, 1000}) {
+        for (int32_t length = 1; length <= 700; ++length) {
+            const int32_t end = low + length;
+            int32_t worst = 0;
+            for (int32_t first = low; first < end; ++first) {
+                for (int32_t last : {first, end - 1}) {
+                    LinePosition position = DataLine(0, 0);
+                    position.firstByte = static_cast<uint32_t>(first);
+                    position.lastByte = static_cast<uint32_t>(last);
+                    worst = std::max(worst, LineRecordBound(position));
+                }
+            }
+            ASSERT_EQ(RangeRecordBound({low, end}), worst) << "range " << low << ".." << end;
+        }
     }
 }
 

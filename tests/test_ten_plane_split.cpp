@@ -254,6 +254,10 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
             masked.push_back(model);
             inputBytes.push_back(bytes);
         }
+        // Where each output plane's record can lie, decided from the counts
+        // before anything is masked or converted.
+        ByteRange ranges[10];
+        for (int j = 0; j < 10; ++j) ranges[j] = SplitByteRange(split.line.planes[j % 5], 1, kTenPlaneOutShift[j]);
         split.Split();
 
         auto where = [&] { return testing::Message() << "seed " << kSeed << " trial " << trial; };
@@ -280,7 +284,10 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
                 ASSERT_EQ(current.blankState, kLineHasData) << where() << " output plane " << j;
                 ASSERT_EQ(current.firstByte, static_cast<uint32_t>(first)) << where() << " output plane " << j;
                 ASSERT_EQ(current.lastByte, static_cast<uint32_t>(last)) << where() << " output plane " << j;
+                ASSERT_GE(static_cast<int32_t>(current.firstByte), ranges[j].low) << where() << " output plane " << j;
+                ASSERT_LT(static_cast<int32_t>(current.lastByte), ranges[j].end) << where() << " output plane " << j;
             }
+            ASSERT_LE(LineRecordBound(current), RangeRecordBound(ranges[j])) << where() << " output plane " << j;
         }
     }
 }

@@ -32,8 +32,8 @@
  *
  * Every entry point but OutputOpen and OutputClose takes the address of the
  * caller's handle variable first; a null address or a null handle gives
- * OUTPUT_STATUS_BAD_ARGUMENT (-128). A call that is refused changes nothing
- * of the job. One context is used by one thread at a time; separate contexts
+ * OUTPUT_STATUS_BAD_ARGUMENT (-128). A call that is refused changes nothing:
+ * neither the job nor the caller's bytes. One context is used by one thread at a time; separate contexts
  * may be used from separate threads. This header is plain C and C++.
  */
 #ifndef INKBAND_OUTPUT_H
@@ -106,8 +106,9 @@ typedef struct JobSettings {
  * [leadingBlank, pixelCount - trailingBlank) may be non-zero. The plane is
  * blank when data is null or leadingBlank equals pixelCount.
  *
- * OutputProduceThree may rewrite the bytes of a plane in place (3-level
- * packing, ten-plane edge masking); it does not keep the pointer.
+ * A line that OutputProduceThree takes may have the bytes of its planes
+ * rewritten in place (3-level packing, ten-plane edge masking); a line it
+ * refuses keeps them as they were. The pointer is not kept.
  */
 typedef struct PlaneLine {
     unsigned char *data;   /* offset 0: pixel bytes, or null for blank */
@@ -216,17 +217,17 @@ int16_t OutputInitPart(OutputContext **handle, const JobSettings *settings);
  * OutputProduceThree: takes one raster line of the page and returns in
  * *chunks the commands that are ready to send. The list and its bytes stay
  * valid until the next OutputCompleteThree or OutputClose. The module reads
- * the line's plane bytes only during the call and may rewrite them in place
- * (3-level packing, ten-plane edge masking).
+ * the line's plane bytes only during the call; when it takes the line it may
+ * rewrite them in place (3-level packing, ten-plane edge masking).
  * Needs: PAGE. Leaves: PENDING.
  *   0      the line is taken; *chunks holds zero or more chunks
  *   -128   null handle, context, line or chunks; a negative lineNumber, or
  *          one not above the page's last accepted line; a plane line with a
  *          negative count or blank counts that exceed its pixelCount; in a
  *          ten-plane mode a plane wider than the page's lineWidth; a line
- *          whose coded planes cannot fit the band's buffer (62,464 bytes per
- *          plane and band; the planes of such a line may already have been
- *          rewritten in place). *chunks is not written.
+ *          whose coded planes could not fit the band's buffer (62,464 bytes
+ *          per plane and band, judged by the worst case for the line's
+ *          counts). *chunks is not written.
  *   -108   memory ran out; nothing changed, the caller's bytes included,
  *          and the call may be retried
  *   -256   out of order

@@ -113,7 +113,8 @@ struct OutputContext {
     // What the page buffers were made for: later pages of a form-feed job
     // reuse them only for the same mode and a line no wider.
     int16_t pageModeIndex;
-    int16_t pageLineWidth;
+    int16_t bufferLineWidth;
+    int16_t pageLineWidth;  // lineWidth of the page that is set up
 };
 
 namespace inkband {

@@ -75,6 +75,18 @@ void PackTernaryLine(WorkingLine& line) noexcept {
     line.trailingBlank = 0;
 }
 
+ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept {
+    const WorkingLine line{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
+    if (IsBlankLine(line)) return {0, 0};
+    const int32_t leadingBytes = line.leadingBlank >> shift;
+    const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> shift) + 1;
+    if (!(ternaryPacked && shift == kTernaryShift)) return {leadingBytes, inputBytes};
+    // Packed byte n holds pixels 5n..5n+4; the cleared leading bytes hold
+    // pixels 0..4 * leadingBytes - 1, so packed bytes below
+    // 4 * leadingBytes / 5 are 0. Five input bytes pack into four.
+    return {4 * leadingBytes / 5, (4 * inputBytes + 4) / 5};
+}
+
 void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept {
     const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
     position.lineNumber = lineNumber;

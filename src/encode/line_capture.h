@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/output_context.h"
+#include "encode/pixel_span.h"
 #include "encode/raster_line.h"
 
 namespace inkband {
@@ -26,6 +27,11 @@ void PackTernaryLine(WorkingLine& line) noexcept;
 // (2-bit) are packed in place first. A plane without a pixel to code is blank
 // and its bytes are not touched.
 void CaptureLine(OutputContext& context, const CallerLine& line) noexcept;
+
+// The bytes that the captured plane line's record can cover, from the
+// caller's counts alone: before packing, so that a line can be refused
+// before any of its bytes is rewritten. Empty for a blank plane line.
+ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept;
 
 // Sets lineInBand, lineNumber and bandIndex of `position` from a line number.
 void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept;

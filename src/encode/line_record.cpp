@@ -1,5 +1,6 @@
 #include "encode/line_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/band_block.h"
@@ -43,6 +44,18 @@ int32_t WriteZeroPrefix(unsigned char* out, int32_t zeros) noexcept {
 int32_t LineRecordBound(const LinePosition& position) noexcept {
     if (position.blankState == kLineBlank) return 1;
     return ZeroPrefixBytes(static_cast<int32_t>(position.firstByte)) + EncodedBound(SpanBytes(position)) + 1;
+}
+
+int32_t RangeRecordBound(ByteRange bytes) noexcept {
+    if (bytes.end <= bytes.low) return 1;
+    // The record of a span starting at F: the prefix grows by 2 bytes every
+    // 128 bytes of F while the coded span shrinks by at least one byte a
+    // byte, so no span starts worse than at the range's first two bytes.
+    const auto record = [&](int32_t first) {
+        return ZeroPrefixBytes(first) + EncodedBound(bytes.end - first) + 1;
+    };
+    const int32_t atLow = record(bytes.low);
+    return bytes.low + 1 < bytes.end ? std::max(atLow, record(bytes.low + 1)) : atLow;
 }
 
 // Record of a line with data, first non-zero byte F, last L:

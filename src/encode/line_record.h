@@ -7,6 +7,7 @@
 
 #include "core/output_context.h"
 #include "core/wire_format.h"
+#include "encode/pixel_span.h"
 
 namespace inkband {
 
@@ -18,6 +19,11 @@ constexpr int32_t ZeroPrefixBytes(int32_t firstByte) noexcept {
 // Worst-case size of the record for `position`: 1 when blank, else the
 // prefix, the coded span's bound and the terminator.
 int32_t LineRecordBound(const LinePosition& position) noexcept;
+
+// Worst-case size of the record of a line whose non-zero bytes all lie in
+// `bytes`: at least LineRecordBound of any span within it; 1 (the blank
+// record) for an empty range.
+int32_t RangeRecordBound(ByteRange bytes) noexcept;
 
 // Appends the record of `position` (bytes from `lineBytes`) at the block's
 // cursor and adds its size to the band header length. The caller has made

@@ -31,6 +31,12 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
 int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_t* start, int16_t* count,
                          unsigned char* edgeBytes) noexcept;
 
+// A range of byte indices [low, end) of a plane line; empty when end <= low.
+struct ByteRange {
+    int32_t low;
+    int32_t end;
+};
+
 // Whether a plane line holds no pixel to code: a null pointer, leadingBlank
 // equal to pixelCount, or an empty declared span.
 inline bool IsBlankLine(const WorkingLine& line) noexcept {

@@ -168,6 +168,17 @@ int32_t ConvertPlaneLine(unsigned char* output, const unsigned char* input, int3
     return out;
 }
 
+ByteRange SplitByteRange(const CallerPlane& plane, int16_t inShift, int16_t outShift) noexcept {
+    const WorkingLine line{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
+    if (IsBlankLine(line)) return {0, 0};
+    // Output byte m holds the pixels of input bytes m << k .. ((m + 1) << k) - 1;
+    // the cleared leading input bytes make the output bytes below them 0.
+    const int32_t k = outShift - inShift;
+    const int32_t leadingBytes = line.leadingBlank >> inShift;
+    const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> inShift) + 1;
+    return {leadingBytes >> k, ConvertedBytes(inputBytes, inShift, outShift)};
+}
+
 void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
     const int outputCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
     const int inputCount = context.inputPlaneCount < kTenPlaneInputs ? context.inputPlaneCount : kTenPlaneInputs;

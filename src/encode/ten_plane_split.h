@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/output_context.h"
+#include "encode/pixel_span.h"
 #include "encode/raster_line.h"
 
 namespace inkband {
@@ -32,6 +33,11 @@ int32_t ConvertPlaneLine(unsigned char* output, const unsigned char* input, int3
 // each code in at a bit cursor. The reference for ConvertPlaneLine.
 int32_t ConvertPlaneLineByPixel(unsigned char* output, const unsigned char* input, int32_t inputBytes,
                                 int16_t inShift, int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
+
+// The bytes that output plane `outShift`'s record can cover for the input
+// plane line `plane` at `inShift`, from the caller's counts alone, before the
+// edges are masked and the leading bytes cleared. Empty for a blank line.
+ByteRange SplitByteRange(const CallerPlane& plane, int16_t inShift, int16_t outShift) noexcept;
 
 // Fills lines[j], planes[j].current and lineBuffers[j] for all ten output
 // planes. Masks the span's edge pixels and clears the leading bytes of the

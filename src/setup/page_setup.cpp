@@ -82,10 +82,11 @@ void ResetLinePositions(OutputContext& context) noexcept {
 // A later page of a form-feed job: same mode, buffers kept. Every band block
 // starts empty, whatever the previous page's form feed left unsent in it.
 int16_t ReusePage(OutputContext& context, const PagePlan& plan) noexcept {
-    if (plan.index != context.pageModeIndex || plan.lineWidth > context.pageLineWidth) {
+    if (plan.index != context.pageModeIndex || plan.lineWidth > context.bufferLineWidth) {
         return OUTPUT_STATUS_BAD_ARGUMENT;
     }
     ResetLinePositions(context);
+    context.pageLineWidth = plan.lineWidth;
     for (int i = 0; i < context.planeCount; ++i) {
         for (OutputBlock* block = &context.planes[i].bandBlock; block != nullptr; block = block->next) {
             EmptyBandBlock(*block);
@@ -123,6 +124,7 @@ int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formF
     context.formFeedMode = formFeed ? 1 : 0;
     context.pendingSkip = 0;
     context.pageModeIndex = static_cast<int16_t>(plan.index);
+    context.bufferLineWidth = plan.lineWidth;
     context.pageLineWidth = plan.lineWidth;
     return OUTPUT_STATUS_OK;
 }

@@ -19,7 +19,7 @@ bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(
 
 // The caller's counts are what every later step trusts: no negative count,
 // a declared span inside the line, and in the ten-plane layout a line no
-// wider than the buffers the page was set up with.
+// wider than the page.
 bool PlausiblePlanes(const OutputContext& context, const CallerLine& line) noexcept {
     const bool tenPlanes = LayoutOf(context).tenPlanes;
     for (int i = 0; i < context.inputPlaneCount; ++i) {
@@ -49,24 +49,37 @@ OutputNeed LineNeed(const OutputContext& context, ProduceKind kind, int32_t band
     return need + EmitNeed(context, limit - CommittedLine(context).bandIndex) + OutputNeed{gapCommands, gapCommands};
 }
 
-// Whether every plane's record fits its block together with the blank
-// records still owed to the rest of the band.
-bool LineFits(OutputContext& context, ProduceKind kind) noexcept {
+// The bytes output plane `plane`'s record can cover, from the caller's counts.
+ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, int plane) noexcept {
+    const PlaneState& output = context.planes[plane];
+    if (LayoutOf(context).tenPlanes) {
+        const int input = plane % context.inputPlaneCount;
+        return SplitByteRange(line.planes[input], context.planes[input].shift, output.outShift);
+    }
+    return CapturedByteRange(line.planes[plane], output.shift, output.ternaryPacked != 0);
+}
+
+// Whether every plane's record, at its worst for the caller's counts, fits
+// its block together with the blank records still owed to the rest of the
+// band. Decided before any byte is rewritten, so that a refused line leaves
+// the caller's bytes as they were.
+bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind) noexcept {
+    const int32_t bandIndex = line.lineNumber / context.linesPerBand;
+    const int32_t lineInBand = line.lineNumber % context.linesPerBand;
+    const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
     for (int i = 0; i < context.planeCount; ++i) {
         const PlaneState& plane = context.planes[i];
-        const int32_t owedAfter = context.linesPerBand - 1 - plane.current.lineInBand;
-        const int32_t record = LineRecordBound(plane.current);
+        const int32_t record = RangeRecordBound(PlaneByteRange(context, line, i));
         int32_t needed;
         int32_t capacity;
         if (kind == kProduceNewBand) {
-            needed = kBandHeaderBytes + plane.current.lineInBand + record + owedAfter;
+            needed = kBandHeaderBytes + lineInBand + record + owedAfter;
             capacity = context.staging[i].capacity;
         } else {
             const bool first = kind == kProduceFirstLine;
-            const OutputBlock& block =
-                BandBlockFor(context, i, first ? plane.current.bandIndex : plane.committed.bandIndex);
+            const OutputBlock& block = BandBlockFor(context, i, first ? bandIndex : plane.committed.bandIndex);
             const int32_t before = first ? -1 : plane.committed.lineInBand;
-            needed = FillLength(block) + (plane.current.lineInBand - before - 1) + record + owedAfter;
+            needed = FillLength(block) + (lineInBand - before - 1) + record + owedAfter;
             capacity = block.capacity;
         }
         if (needed > capacity) return false;
@@ -114,31 +127,21 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
     }
     if (!PlausiblePlanes(context, caller)) return OUTPUT_STATUS_BAD_ARGUMENT;
 
-    // Reserve everything the call can write before anything changes, so that
-    // a failure leaves the job (and the caller's bytes) as they were.
     const int32_t bandIndex = caller.lineNumber / context.linesPerBand;
     const ProduceKind kind = KindOf(context, bandIndex);
+    if (!LineFits(context, caller, kind)) return OUTPUT_STATUS_BAD_ARGUMENT;
+
+    // Reserve everything the call can write before anything changes, so that
+    // a failure leaves the job and the caller's bytes as they were.
     if (!ReserveOutput(context, LineNeed(context, kind, bandIndex))) return OUTPUT_STATUS_NO_MEMORY;
 
-    // Capture the line; keep the previous descriptors to restore on refusal.
-    WorkingLine savedLines[kMaxPlanes];
-    LinePosition savedCurrent[kMaxPlanes];
-    for (int i = 0; i < kMaxPlanes; ++i) {
-        savedLines[i] = context.lines[i];
-        savedCurrent[i] = context.planes[i].current;
-    }
+    // From here on the call succeeds: capture the line, rewriting packed and
+    // ten-plane input in place.
     for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
     if (LayoutOf(context).tenPlanes) {
         SplitTenPlanes(context, caller);
     } else {
         CaptureLine(context, caller);
-    }
-    if (!LineFits(context, kind)) {
-        for (int i = 0; i < kMaxPlanes; ++i) {
-            context.lines[i] = savedLines[i];
-            context.planes[i].current = savedCurrent[i];
-        }
-        return OUTPUT_STATUS_BAD_ARGUMENT;
     }
 
     ResetChunks(*context.chunkPool);
