@@ -11,7 +11,9 @@ done
 if [ "$(id -u)" -eq 0 ]; then
     echo "installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq $missing
+    # Another install may hold the package lock (parallel builds): wait for it.
+    apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+        apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing
 else
     echo "missing packages; run:"
     echo "  sudo apt-get install -y$missing"
