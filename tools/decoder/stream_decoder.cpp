@@ -262,6 +262,13 @@ bool StreamDecoder::Feed(const unsigned char* data, std::size_t length) {
             if (!CommandNeeds(missing)) return false;
         }
         if (missing > 0) break;
+        if (nextPageStart_ < pageStarts_.size() && pageStarts_[nextPageStart_] > commandOffset_ &&
+            pageStarts_[nextPageStart_] < offset_) {
+            const uint64_t start = pageStarts_[nextPageStart_];
+            return Fail(start, "page start " + std::to_string(start) +
+                                   " is no command boundary: it lies inside the command at offset " +
+                                   std::to_string(commandOffset_));
+        }
         const bool done = Command();
         command_.clear();
         if (!done) return false;
