@@ -1,122 +1,112 @@
-// inkband-inspect: reads a printer stream, checks every rule of the wire
-// format and prints what it holds; optionally writes one plane as a PGM
-// image. Exits 1 at the first broken rule, naming its byte offset.
-#include <cstdio>
-#include <cstdlib>
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
+// inkband-inspect: whether a printer stream is one whole job that obeys the
+// wire format, what each page holds, and optionally a picture of each page.
+// Exit status: 0 a complete job; 1 a stream that is not one (broken,
+// incomplete or empty), the verdict naming the offset; 2 a command line or a
+// file that cannot be used.
+#include <CLI/CLI.hpp>
 
-#include "decoder/stream_decoder.h"
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "inspect/inspection.h"
+#include "jobs/mode_catalog.h"
+#include "jobs/page_index.h"
 
 namespace {
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: inkband-inspect FILE [--page-start OFFSET]... [--pgm LETTER BITS OUT.pgm]\n"
-                 "  --page-start OFFSET   a page begins at this byte (form-feed jobs)\n"
-                 "  --pgm LETTER BITS OUT write plane LETTER of page 1 (BITS bits a pixel) as an image\n");
-}
+constexpr const char* kName = "inkband-inspect";
 
-bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    unsigned char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    return true;
-}
-
-bool WritePgm(const inkband::decoder::DecodedPage& page, unsigned char letter, int bits, const char* path) {
-    const auto plane = page.planes.find(letter);
-    if (plane == page.planes.end() || plane->second.empty()) return false;
-    int64_t width = 0;
-    const int64_t height = plane->second.rbegin()->first + 1;
-    for (const auto& [line, bytes] : plane->second) {
-        width = std::max<int64_t>(width, static_cast<int64_t>(bytes.size()) * 8 / bits);
-    }
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    std::fprintf(file, "P5\n%lld %lld\n255\n", static_cast<long long>(width), static_cast<long long>(height));
-    std::vector<unsigned char> row(static_cast<std::size_t>(width));
-    const int maxLevel = (1 << bits) - 1;
-    for (int64_t y = 0; y < height; ++y) {
-        std::fill(row.begin(), row.end(), 255);
-        const auto found = plane->second.find(y);
-        if (found != plane->second.end()) {
-            const auto& bytes = found->second;
-            for (int64_t x = 0; x < width; ++x) {
-                const std::size_t byte = static_cast<std::size_t>(x * bits / 8);
-                if (byte >= bytes.size()) break;
-                const int shift = 8 - bits * static_cast<int>(x % (8 / bits) + 1);
-                const int level = (bytes[byte] >> shift) & maxLevel;
-                row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(255 - level * 255 / maxLevel);
-            }
-        }
-        std::fwrite(row.data(), 1, row.size(), file);
-    }
-    return std::fclose(file) == 0;
+int Problem(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", kName, what.c_str());
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        Usage();
-        return 2;
+    CLI::App app{
+        "Checks a printer stream against the wire format and says whether it is one complete job: a job header "
+        "before anything else, every band and command whole, the last page ended. Describes each page and can "
+        "write a picture of it.\n"
+        "Exit status: 0 a complete job, 1 a stream that is not one, 2 a command line or file that cannot be used.",
+        kName};
+    std::string streamPath;
+    std::string indexPath;
+    std::string entryLetter;
+    std::string pngFolder;
+    bool formFeed = false;
+    bool planes = false;
+    int scale = 1;
+
+    app.set_version_flag("--version", std::string(kName) + " " + INKBAND_VERSION);
+    app.add_option("FILE", streamPath, "The printer stream")->required();
+    auto* index = app.add_option("--index", indexPath,
+                                 "The page index written beside the stream (JSON): where each page begins, its mode "
+                                 "entry, width and lines; it says whether the job is a form-feed job")
+                      ->type_name("FILE");
+    auto* formFeedFlag =
+        app.add_flag("--form-feed", formFeed,
+                     "The stream is a form-feed job (without --index its pages cannot be told apart)")
+            ->excludes(index);
+    auto* entry = app.add_option("--entry", entryLetter,
+                                 "The mode entry of every page, A to N (inkband-modes lists them): the planes' bit "
+                                 "depths and packing for pictures; the stream is held against it")
+                      ->type_name("LETTER")
+                      ->excludes(index)
+                      ->check(CLI::Validator(
+                          [](std::string& value) {
+                              return value.size() == 1 && inkband::jobs::FindCatalogEntry(value[0]) != nullptr
+                                         ? std::string()
+                                         : "'" + value + "' is no mode entry (A to N)";
+                          },
+                          "A..N"));
+    auto* png = app.add_option("--png", pngFolder,
+                               "Write a colour picture of each page into DIR (made when missing), the planes in their "
+                               "inks on white paper; needs --index or --entry")
+                    ->type_name("DIR");
+    app.add_flag("--planes", planes, "With --png, also one greyscale picture per plane")->needs(png);
+    app.add_option("--scale", scale, "With --png, shrink the pictures N times each way (1 to 1000)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000))
+        ->needs(png);
+    (void)formFeedFlag;
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+        return Problem(error.what());
     }
-    std::vector<std::size_t> pageStarts;
-    const char* pgmPath = nullptr;
-    unsigned char pgmLetter = 0;
-    int pgmBits = 1;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--page-start") == 0 && i + 1 < argc) {
-            pageStarts.push_back(static_cast<std::size_t>(std::strtoull(argv[++i], nullptr, 10)));
-        } else if (std::strcmp(argv[i], "--pgm") == 0 && i + 3 < argc) {
-            pgmLetter = static_cast<unsigned char>(argv[++i][0]);
-            pgmBits = std::atoi(argv[++i]);
-            pgmPath = argv[++i];
-            if (pgmBits != 1 && pgmBits != 2 && pgmBits != 4 && pgmBits != 8) {
-                Usage();
-                return 2;
-            }
-        } else {
-            Usage();
-            return 2;
-        }
+    if (png->count() > 0 && pngFolder.empty()) return Problem("--png: '' names no folder");
+    if (png->count() > 0 && index->count() == 0 && entry->count() == 0) {
+        return Problem("--png needs --index or --entry: the stream does not carry the planes' bit depths and packing");
     }
-    std::vector<unsigned char> stream;
-    if (!ReadFile(argv[1], stream)) {
-        std::fprintf(stderr, "inkband-inspect: cannot read %s\n", argv[1]);
-        return 2;
+
+    std::string error;
+    std::optional<inkband::jobs::PageIndex> pageIndex;
+    if (!indexPath.empty()) {
+        pageIndex.emplace();
+        if (!inkband::jobs::ReadPageIndex(indexPath, *pageIndex, error)) return Problem(error);
     }
-    const inkband::decoder::StreamDecode decoded = inkband::decoder::DecodeStream(stream.data(), stream.size(), pageStarts);
-    const inkband::decoder::StreamStats& s = decoded.stats;
-    std::printf("%s: %zu bytes, %lld job headers, band height %d, %lld plane sets, %lld bands sent (%lld band "
-                "commands), %lld bands skipped in %lld skips, %lld form feeds\n",
-                argv[1], stream.size(), static_cast<long long>(s.jobHeaders), s.linesPerBand,
-                static_cast<long long>(s.planeSets), static_cast<long long>(s.bandsSent),
-                static_cast<long long>(s.bandCommands), static_cast<long long>(s.bandsSkipped),
-                static_cast<long long>(s.skipCommands), static_cast<long long>(s.formFeeds));
-    for (std::size_t p = 0; p < decoded.pages.size(); ++p) {
-        std::printf("page %zu:", p + 1);
-        for (const auto& [letter, lines] : decoded.pages[p].planes) {
-            if (lines.empty()) continue;
-            const char shown = letter < 0x80 ? static_cast<char>(letter) : static_cast<char>(letter & 0x7F);
-            std::printf(" %c%s %zu lines", shown, letter < 0x80 ? "" : "'", lines.size());
-        }
-        std::printf("\n");
+    const std::unique_ptr<inkband::inspect::ByteSource> source = inkband::inspect::OpenStreamFile(streamPath, error);
+    if (source == nullptr) return Problem(error);
+
+    inkband::inspect::InspectOptions options;
+    options.name = streamPath;
+    options.index = pageIndex ? &*pageIndex : nullptr;
+    options.formFeed = formFeed;
+    options.entry = entryLetter.empty() ? nullptr : inkband::jobs::FindCatalogEntry(entryLetter[0]);
+    if (!pngFolder.empty()) options.pictures = inkband::inspect::PictureOptions{pngFolder, planes, scale};
+
+    const inkband::inspect::InspectResult result = inkband::inspect::Inspect(*source, options, std::cout);
+    std::cout.flush();
+    switch (result.verdict) {
+        case inkband::inspect::Verdict::kComplete: return 0;
+        case inkband::inspect::Verdict::kIncomplete:
+        case inkband::inspect::Verdict::kBroken: return 1;
+        case inkband::inspect::Verdict::kFailed: break;
     }
-    if (!decoded.ok) {
-        std::printf("broken: %s\n", decoded.error.c_str());
-        return 1;
-    }
-    if (pgmPath != nullptr && (decoded.pages.empty() || !WritePgm(decoded.pages[0], pgmLetter, pgmBits, pgmPath))) {
-        std::fprintf(stderr, "inkband-inspect: no plane %c to write\n", pgmLetter);
-        return 1;
-    }
-    std::printf("the stream obeys the wire format\n");
-    return 0;
+    return Problem(result.message);
 }
