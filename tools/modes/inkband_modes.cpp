@@ -3,6 +3,8 @@
 // bits per pixel, packing), the planes the printer receives, and the band
 // height. Each entry's settings go through the library's settings check and
 // page setup, so an entry the library refuses shows.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <string>
 
@@ -32,8 +34,23 @@ int16_t SetUpWith(const JobSettings& settings) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace inkband::jobs;
+    CLI::App app{
+        "Lists the fourteen mode entries as a driver core sees them: the settings fields that select each, the band "
+        "height, the planes it hands in (letter:levels/bits per pixel, p: a 3-level plane packed five pixels to a "
+        "byte) and the planes the printer receives (letter:bits; a prime marks a ten-plane entry's second plane). "
+        "Each entry's settings go through the library's settings check and page setup; exit status 1 when the "
+        "library refuses one.",
+        "inkband-modes"};
+    app.set_version_flag("--version", std::string("inkband-modes ") + INKBAND_VERSION);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+        std::fprintf(stderr, "inkband-modes: %s\n", error.what());
+        return 2;
+    }
     std::printf("entry  group optA grade optC optD  band  input planes (levels/bits, p: packed)  output planes\n");
     int refused = 0;
     for (const CatalogEntry& entry : ModeCatalog()) {
