@@ -1,7 +1,7 @@
 # A thin layer over the CMake presets. Each target first installs the Debian
 # packages it needs (as root; otherwise it prints the apt-get line and stops).
 
-BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libpng-dev
+BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libpng-dev pkg-config
 # The Windows build: mingw-w64 (posix threads), wine to run its tests, and
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
