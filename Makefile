@@ -22,8 +22,11 @@ build: deps
 	cmake --build --preset release
 
 # The main job: prints the built-in test page through the library, then
-# checks the stream against the wire format.
-demo: build
+# checks the stream against the wire format. Builds only the library and the
+# two tools it runs.
+demo: deps
+	cmake --preset release
+	cmake --build --preset release --target inkband-print inkband-inspect
 	./build/release/tools/print/inkband-print --entry K --output build/release/demo.prn
 	./build/release/tools/inspect/inkband-inspect build/release/demo.prn
 
