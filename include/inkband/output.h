@@ -228,6 +228,14 @@ int16_t OutputInitPart(OutputContext **handle, const JobSettings *settings);
  *          whose coded planes could not fit the band's buffer (62,464 bytes
  *          per plane and band, judged by the worst case for the line's
  *          counts). *chunks is not written.
+ *          Line width: whatever its pixels, a line always fits when each of
+ *          its planes has at most 7,740 pixels at 4 bits (in a ten-plane
+ *          mode, per input plane), 15,480 at 2 bits, 19,348 in a 3-level
+ *          plane that is packed five pixels to a byte, or 30,960 at 1 bit,
+ *          in modes of 16 lines a band; in modes of 8 lines a band (1-bit
+ *          planes only) every line up to 32,767 pixels fits. Past those
+ *          widths a line fits while the band's coded lines do, so a line
+ *          that compresses well goes through and a noisy one may not.
  *   -108   memory ran out; nothing changed, the caller's bytes included,
  *          and the call may be retried
  *   -256   out of order
