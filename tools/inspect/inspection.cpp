@@ -84,12 +84,6 @@ struct BothListeners : decoder::StreamListener {
     }
 };
 
-std::string PlaneName(unsigned char letter) {
-    std::string name(1, static_cast<char>(letter & 0x7F));
-    if (letter & 0x80) name += '\'';
-    return name;
-}
-
 std::string Plural(int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }

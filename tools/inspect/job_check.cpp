@@ -4,16 +4,6 @@
 
 namespace inkband::inspect {
 
-namespace {
-
-std::string PlaneName(unsigned char letter) {
-    std::string name(1, static_cast<char>(letter & 0x7F));
-    if (letter & 0x80) name += '\'';
-    return name;
-}
-
-}  // namespace
-
 JobCheck::JobCheck(decoder::StreamDecoder& decoder, const JobExpectations& expect,
                    std::function<void(const PageSummary&)> onPage)
     : decoder_(decoder), expect_(expect), onPage_(std::move(onPage)) {

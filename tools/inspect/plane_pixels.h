@@ -15,10 +15,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "jobs/mode_catalog.h"
 
 namespace inkband::inspect {
+
+// A plane letter as the tools write it: with bit 7 set, the letter and a
+// prime (C').
+std::string PlaneName(unsigned char letter);
 
 class PlanePixels {
 public:
