@@ -483,52 +483,70 @@ TEST(Inspect, InksMixOnWhitePaper) {
     std::filesystem::remove_all(folder);
 }
 
-TEST(Inspect, PlanePicturesGiveBackTheDriverCoresLevels) {
-    // Random pages of every entry: each plane's picture holds, pixel for
-    // pixel, the level the driver core sent (3-level planes unpacked, the
-    // ten-plane split undone; a ten-plane level at or above its plane's
-    // count prints as nothing and comes back as 0).
-    const uint32_t seed = 20261218;
-    std::mt19937 random(seed);
-    for (char entry = 'A'; entry <= 'N'; ++entry) {
-        SCOPED_TRACE(std::string("entry ") + entry + " seed " + std::to_string(seed));
-        const ModeInfo mode = DescribeMode(entry);
-        const int width = 1 + static_cast<int>(random() % 70);
-        PixelPage page = RandomPage(mode, random, width, static_cast<int32_t>(random() % 20), 12, false);
-        page.pageLines = page.lines.back().lineNumber + 1 + static_cast<int32_t>(random() % 40);
-        const Job job = RunPages(entry, false, width, {page});
-        const std::string folder = PictureFolder("levels");
-        const Outcome outcome = Paint(job, folder, true, 1);
-        ASSERT_EQ(outcome.result.verdict, Verdict::kComplete) << outcome.result.message << outcome.output;
-        for (int i = 0; i < mode.inputPlanes; ++i) {
-            const int levels = mode.levels[static_cast<std::size_t>(i)];
-            const Picture picture = ReadPicture(folder + "/" + inspect::PlanePictureName(1, i, mode.catalog->inputs[i].letter));
-            ASSERT_EQ(picture.width, static_cast<uint32_t>(width));
-            ASSERT_EQ(picture.height, static_cast<uint32_t>(page.pageLines));
-            std::vector<std::vector<uint8_t>> expected(static_cast<std::size_t>(page.pageLines),
-                                                       std::vector<uint8_t>(static_cast<std::size_t>(width), 0));
-            for (const PixelLine& line : page.lines) {
-                const PixelPlane& plane = line.planes[static_cast<std::size_t>(i)];
-                if (!plane.present) continue;
-                for (std::size_t x = 0; x < plane.levels.size(); ++x) {
-                    const uint8_t level = plane.levels[x];
-                    expected[static_cast<std::size_t>(line.lineNumber)][x] = level < levels ? level : 0;
-                }
+// Checks that each plane picture of page `number` holds `page`'s levels.
+void CheckPlanePictures(const ModeInfo& mode, const PixelPage& page, int width, const std::string& folder,
+                        std::size_t number) {
+    for (int i = 0; i < mode.inputPlanes; ++i) {
+        const int levels = mode.levels[static_cast<std::size_t>(i)];
+        const Picture picture =
+            ReadPicture(folder + "/" + inspect::PlanePictureName(number, i, mode.catalog->inputs[i].letter));
+        ASSERT_EQ(picture.width, static_cast<uint32_t>(width));
+        ASSERT_EQ(picture.height, static_cast<uint32_t>(page.pageLines));
+        std::vector<std::vector<uint8_t>> expected(static_cast<std::size_t>(page.pageLines),
+                                                   std::vector<uint8_t>(static_cast<std::size_t>(width), 0));
+        for (const PixelLine& line : page.lines) {
+            const PixelPlane& plane = line.planes[static_cast<std::size_t>(i)];
+            if (!plane.present) continue;
+            for (std::size_t x = 0; x < plane.levels.size(); ++x) {
+                const uint8_t level = plane.levels[x];
+                expected[static_cast<std::size_t>(line.lineNumber)][x] = level < levels ? level : 0;
             }
-            int wrong = 0;
-            for (uint32_t y = 0; y < picture.height && wrong < 5; ++y) {
-                for (uint32_t x = 0; x < picture.width && wrong < 5; ++x) {
-                    const int level = expected[y][x];
-                    const int grey = static_cast<int>(255.0 * (1.0 - static_cast<double>(level) / (levels - 1)) + 0.5);
-                    if (picture.at(x, y)[0] != grey) {
-                        ADD_FAILURE() << "plane " << i << " pixel " << x << ", " << y << ": grey "
-                                      << int{picture.at(x, y)[0]} << ", level " << level << " would be " << grey;
-                        ++wrong;
-                    }
+        }
+        int wrong = 0;
+        for (uint32_t y = 0; y < picture.height && wrong < 5; ++y) {
+            for (uint32_t x = 0; x < picture.width && wrong < 5; ++x) {
+                const int level = expected[y][x];
+                const int grey = static_cast<int>(255.0 * (1.0 - static_cast<double>(level) / (levels - 1)) + 0.5);
+                if (picture.at(x, y)[0] != grey) {
+                    ADD_FAILURE() << "page " << number << " plane " << i << " pixel " << x << ", " << y << ": grey "
+                                  << int{picture.at(x, y)[0]} << ", level " << level << " would be " << grey;
+                    ++wrong;
                 }
             }
         }
-        std::filesystem::remove_all(folder);
+    }
+}
+
+TEST(Inspect, PlanePicturesGiveBackTheDriverCoresLevels) {
+    // Random pages of every entry, in standard and form-feed jobs of two
+    // pages: each plane's picture holds, pixel for pixel, the level the
+    // driver core sent (3-level planes unpacked, the ten-plane split undone;
+    // a ten-plane level at or above its plane's count prints as nothing and
+    // comes back as 0). A form-feed page's last band comes after the form
+    // feed's job header and still belongs to its page.
+    const uint32_t seed = 20261218;
+    std::mt19937 random(seed);
+    for (char entry = 'A'; entry <= 'N'; ++entry) {
+        for (const bool formFeed : {false, true}) {
+            SCOPED_TRACE(std::string("entry ") + entry + (formFeed ? ", form feed" : "") + ", seed " +
+                         std::to_string(seed));
+            const ModeInfo mode = DescribeMode(entry);
+            const int width = 1 + static_cast<int>(random() % 70);
+            std::vector<PixelPage> pages;
+            for (int p = 0; p < 2; ++p) {
+                PixelPage page = RandomPage(mode, random, width, static_cast<int32_t>(random() % 20), 12, formFeed);
+                // Long enough for the last band to be sent in a form-feed job.
+                const int32_t lastBand = page.lines.back().lineNumber / mode.linesPerBand;
+                page.pageLines = (lastBand + 1) * mode.linesPerBand + static_cast<int32_t>(random() % 40);
+                pages.push_back(page);
+            }
+            const Job job = RunPages(entry, formFeed, width, pages);
+            const std::string folder = PictureFolder("levels");
+            const Outcome outcome = Paint(job, folder, true, 1);
+            ASSERT_EQ(outcome.result.verdict, Verdict::kComplete) << outcome.result.message << outcome.output;
+            for (std::size_t p = 0; p < pages.size(); ++p) CheckPlanePictures(mode, pages[p], width, folder, p + 1);
+            std::filesystem::remove_all(folder);
+        }
     }
 }
 
