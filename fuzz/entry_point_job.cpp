@@ -174,18 +174,18 @@ void FillPixels(unsigned char* bytes, std::size_t size, const PlaneSpec& spec, c
     if (size == 0) return;
     const int bits = plane.bitsPerPixel;
     const auto levels = static_cast<unsigned>(plane.levels > 0 ? plane.levels : 2);
-    Xorshift random = SeededGenerator(spec.seed);
+    std::minstd_rand random = SeededGenerator(spec.seed);
     switch (spec.fill) {
         case kConstant: std::memset(bytes, spec.pattern.empty() ? 0 : spec.pattern[0], size); break;
         case kLevels: {
             const LevelBytes& valid = LevelBytesFor(bits, levels);
-            for (std::size_t i = 0; i < size; ++i) bytes[i] = valid.bytes[random.Next() % valid.count];
+            for (std::size_t i = 0; i < size; ++i) bytes[i] = valid.bytes[static_cast<uint32_t>(random()) % valid.count];
             break;
         }
-        case kAnyBits:
-            for (std::size_t i = 0; i < size; i += 4) {
-                const uint32_t word = random.Next();
-                for (std::size_t k = 0; k < 4 && i + k < size; ++k) bytes[i + k] = static_cast<unsigned char>(word >> (8 * k));
+        case kAnyBits:  // three bytes from each 31-bit draw
+            for (std::size_t i = 0; i < size; i += 3) {
+                const auto word = static_cast<uint32_t>(random());
+                for (std::size_t k = 0; k < 3 && i + k < size; ++k) bytes[i + k] = static_cast<unsigned char>(word >> (8 * k));
             }
             break;
         case kInputBytes:
@@ -193,7 +193,7 @@ void FillPixels(unsigned char* bytes, std::size_t size, const PlaneSpec& spec, c
             break;
         case kRuns:
             for (std::size_t i = 0; i < size;) {
-                const uint32_t draw = random.Next();
+                const uint32_t draw = static_cast<uint32_t>(random());
                 std::size_t run = 1 + (draw >> 8) % ((draw & 3) == 0 ? 300u : 20u);
                 if (run > size - i) run = size - i;
                 std::memset(bytes + i, RepeatedLevel((draw >> 20) % levels, bits), run);
@@ -396,18 +396,18 @@ struct Job {
 
     // A line of a kPage page: mostly the next line, planes of the page's
     // width with pixels of their levels, some null, some with blank edges.
-    LineSpec GenerateLine(Xorshift& random) {
+    LineSpec GenerateLine(std::minstd_rand& random) {
         LineSpec line;
-        const uint32_t step = random.Next();
+        const uint32_t step = static_cast<uint32_t>(random());
         line.lineNumber = Wrapped(int64_t{NextLine()} + ((step & 7) == 0 ? (step >> 3) % 40 : 0));
         line.planeCount = LinePlanes();
         const int16_t width = LineWidth();
         for (int i = 0; i < line.planeCount; ++i) {
             PlaneSpec& plane = line.planes[i];
-            const uint32_t draw = random.Next();
+            const uint32_t draw = static_cast<uint32_t>(random());
             plane.pixelCount = width;
             plane.fill = (draw & 7) == 0 ? kNullData : (draw & 7) == 1 ? kRuns : kLevels;
-            plane.seed = random.Next();
+            plane.seed = static_cast<uint32_t>(random());
             if (((draw >> 3) & 3) == 0 && width > 0) {
                 plane.leadingBlank = static_cast<int16_t>((draw >> 5) % static_cast<uint32_t>(width));
                 plane.trailingBlank = static_cast<int16_t>((draw >> 17) % static_cast<uint32_t>(width - plane.leadingBlank));
@@ -701,52 +701,47 @@ struct Job {
         return true;
     }
 
-    bool Flush(NullArgument null) {
+    // A page end: flush or form feed. `orderRefusal` is the call order's
+    // verdict on it (0 when it may run), `after` the state its completion
+    // leaves.
+    template <typename Call>
+    bool PageEnd(const char* name, NullArgument null, int16_t orderRefusal, State after, Call call) {
         ChunkList sentinel{};
         ChunkList* list = &sentinel;
         ChunkList** listArgument = null == kNullFirst ? nullptr : &list;
         int16_t predicted = OUTPUT_STATUS_OK;
         if (!Reaches(null)) {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
-        } else if (state != (formFeedTable ? State::kReady : State::kPage)) {
-            predicted = OUTPUT_STATUS_OUT_OF_ORDER;
+        } else if (orderRefusal != OUTPUT_STATUS_OK) {
+            predicted = orderRefusal;
         } else if (listArgument == nullptr) {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
         }
         OutputContext* nullHandle;
         OutputContext** handleArgument = HandleArgument(null, nullHandle);
-        const int16_t status = Checked("OutputFlushThree", predicted, CallerBytes{}, listArgument, &sentinel,
-                                       [&] { return OutputFlushThree(handleArgument, listArgument); });
+        const int16_t status = Checked(name, predicted, CallerBytes{}, listArgument, &sentinel,
+                                       [&] { return call(handleArgument, listArgument); });
         if (status != OUTPUT_STATUS_OK) return false;
         TakeChunks(list, &sentinel);
         state = State::kPending;
-        afterCompletion = formFeedTable ? State::kFinished : State::kReady;
+        afterCompletion = after;
         return true;
     }
 
+    bool Flush(NullArgument null) {
+        const bool inOrder = state == (formFeedTable ? State::kReady : State::kPage);
+        return PageEnd("OutputFlushThree", null, inOrder ? OUTPUT_STATUS_OK : OUTPUT_STATUS_OUT_OF_ORDER,
+                       formFeedTable ? State::kFinished : State::kReady,
+                       [](OutputContext** context, ChunkList** out) { return OutputFlushThree(context, out); });
+    }
+
     bool FormFeed(NullArgument null, int32_t pageLines) {
-        ChunkList sentinel{};
-        ChunkList* list = &sentinel;
-        ChunkList** listArgument = null == kNullFirst ? nullptr : &list;
-        int16_t predicted = OUTPUT_STATUS_OK;
-        if (!Reaches(null)) {
-            predicted = OUTPUT_STATUS_BAD_ARGUMENT;
-        } else if (!formFeedTable) {
-            predicted = OUTPUT_STATUS_NOT_IN_TABLE;
-        } else if (state != State::kPage) {
-            predicted = OUTPUT_STATUS_OUT_OF_ORDER;
-        } else if (listArgument == nullptr) {
-            predicted = OUTPUT_STATUS_BAD_ARGUMENT;
-        }
-        OutputContext* nullHandle;
-        OutputContext** handleArgument = HandleArgument(null, nullHandle);
-        const int16_t status = Checked("OutputFormFeedThree", predicted, CallerBytes{}, listArgument, &sentinel,
-                                       [&] { return OutputFormFeedThree(handleArgument, listArgument, pageLines); });
-        if (status != OUTPUT_STATUS_OK) return false;
-        TakeChunks(list, &sentinel);
-        state = State::kPending;
-        afterCompletion = State::kReady;
-        return true;
+        const int16_t order = !formFeedTable            ? OUTPUT_STATUS_NOT_IN_TABLE
+                              : state != State::kPage ? OUTPUT_STATUS_OUT_OF_ORDER
+                                                      : OUTPUT_STATUS_OK;
+        return PageEnd("OutputFormFeedThree", null, order, State::kReady, [&](OutputContext** context, ChunkList** out) {
+            return OutputFormFeedThree(context, out, pageLines);
+        });
     }
 
     void OlderName(unsigned which) {
@@ -781,13 +776,13 @@ struct Job {
     }
 
     void Page() {
-        Xorshift random = SeededGenerator(in.U32());
+        std::minstd_rand random = SeededGenerator(in.U32());
         const unsigned lines = in.U8();
         InitPart(kNoNull, settings);
         for (unsigned n = 0; n < lines; ++n) {
             if (Produce(kNoNull, GenerateLine(random))) Complete(kNoNull);
         }
-        const bool ended = formFeedTable ? FormFeed(kNoNull, Wrapped(int64_t{NextLine()} + random.Next() % 16))
+        const bool ended = formFeedTable ? FormFeed(kNoNull, Wrapped(int64_t{NextLine()} + static_cast<uint32_t>(random()) % 16))
                                          : Flush(kNoNull);
         if (ended) Complete(kNoNull);
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace inkband::fuzz {
@@ -60,18 +61,9 @@ struct InputWriter {
     void Append(const std::vector<uint8_t>& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
 };
 
-// A small generator for bulk bytes that an input describes by a seed, so
-// that wide lines and long runs need few input bytes.
-struct Xorshift {
-    uint32_t state;
-    uint32_t Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
-
-inline Xorshift SeededGenerator(uint32_t seed) { return Xorshift{seed == 0 ? 0x9E3779B9u : seed}; }
+// The generator for bulk bytes that an input describes by a seed, so that
+// wide lines and long runs need few input bytes. The standard fixes its
+// numbers, so every build makes the same bytes.
+inline std::minstd_rand SeededGenerator(uint32_t seed) { return std::minstd_rand(seed); }
 
 }  // namespace inkband::fuzz
