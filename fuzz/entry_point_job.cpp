@@ -97,16 +97,22 @@ struct LineSpec {
     PlaneSpec planes[kMaxPlaneLines];
 };
 
-// Copies of caller bytes taken before a call, to hold against after it.
+// The caller's bytes that a call is given, copied before a call that may be
+// refused, to hold against after it.
 struct CallerBytes {
-    std::vector<std::pair<const unsigned char*, std::vector<unsigned char>>> copies;
+    std::vector<std::pair<const unsigned char*, std::size_t>> regions;
+    std::vector<unsigned char> copy;
 
-    void Keep(const unsigned char* bytes, std::size_t size) {
-        copies.emplace_back(bytes, std::vector<unsigned char>(bytes, bytes + size));
+    void Add(const unsigned char* bytes, std::size_t size) { regions.emplace_back(bytes, size); }
+    void Take() {
+        copy.clear();
+        for (const auto& [bytes, size] : regions) copy.insert(copy.end(), bytes, bytes + size);
     }
     bool Unchanged() const {
-        for (const auto& [bytes, copy] : copies) {
-            if (!copy.empty() && std::memcmp(bytes, copy.data(), copy.size()) != 0) return false;
+        std::size_t offset = 0;
+        for (const auto& [bytes, size] : regions) {
+            if (size > 0 && std::memcmp(bytes, copy.data() + offset, size) != 0) return false;
+            offset += size;
         }
         return true;
     }
@@ -228,7 +234,8 @@ struct Job {
 
     // The chunks handed out by the last producing call, until its completion.
     const ChunkList* pendingList = nullptr;
-    std::vector<std::vector<unsigned char>> pendingChunks;
+    std::size_t pendingStart = 0;           // where its bytes begin in the stream
+    std::vector<uint32_t> pendingLengths;
 
     // Allocation failures as armed by the input.
     bool failing = false;
@@ -423,11 +430,15 @@ struct Job {
     // gives; a producing call that may not fit may also be refused with
     // -128, and one whose allocation failed must report -108.
     template <typename Call>
-    int16_t Checked(const char* name, int16_t predicted, const CallerBytes& caller, ChunkList** listOut,
+    int16_t Checked(const char* name, int16_t predicted, CallerBytes&& caller, ChunkList** listOut,
                     const ChunkList* sentinel, Call call, bool mayNotFit = false, bool blocksOnly = false) {
+        // What a refusal must leave alone is kept only when one can come;
+        // an unforeseen refusal fails on its status anyway.
+        const bool mayBeRefused = predicted != OUTPUT_STATUS_OK || mayNotFit || failing;
         const bool hadContext = HasContext();
         test::ContextSnapshot before;
-        if (hadContext) before = test::Snapshot(*handle);
+        if (hadContext && mayBeRefused) before = test::Snapshot(*handle);
+        if (mayBeRefused) caller.Take();
         const long allocationsBefore = hooks::AllocationsMade();
         const int16_t status = call();
         const long allocationsAfter = hooks::AllocationsMade();
@@ -467,12 +478,13 @@ struct Job {
         Require(list->count >= 0 && (list->count == 0 || list->chunks != nullptr), "a chunk list without its chunks");
         for (unsigned char byte : list->reserved) Require(byte == 0, "a chunk list's reserved bytes are not zero");
         pendingList = list;
-        pendingChunks.clear();
+        pendingStart = current.stream.size();
+        pendingLengths.clear();
         for (int i = 0; i < list->count; ++i) {
             const Chunk& chunk = list->chunks[i];
             Require(chunk.data != nullptr && chunk.length > 0 && chunk.length < 65536 && chunk.reserved == 0,
                     "a chunk with a null pointer, a length outside 1..65535 or reserved bytes set");
-            pendingChunks.emplace_back(chunk.data, chunk.data + chunk.length);
+            pendingLengths.push_back(chunk.length);
             current.stream.insert(current.stream.end(), chunk.data, chunk.data + chunk.length);
         }
     }
@@ -480,12 +492,13 @@ struct Job {
     // The chunks still pending from the last producing call are as handed out.
     void CheckPendingChunks() const {
         if (state != State::kPending || pendingList == nullptr) return;
-        Require(pendingList->count == static_cast<int16_t>(pendingChunks.size()), "a refused call changed the pending chunk list");
-        for (std::size_t i = 0; i < pendingChunks.size(); ++i) {
+        Require(pendingList->count == static_cast<int16_t>(pendingLengths.size()), "a refused call changed the pending chunk list");
+        std::size_t offset = pendingStart;
+        for (std::size_t i = 0; i < pendingLengths.size(); ++i) {
             const Chunk& chunk = pendingList->chunks[i];
-            Require(chunk.length == pendingChunks[i].size() &&
-                        std::memcmp(chunk.data, pendingChunks[i].data(), pendingChunks[i].size()) == 0,
+            Require(chunk.length == pendingLengths[i] && std::memcmp(chunk.data, current.stream.data() + offset, chunk.length) == 0,
                     "a refused call changed the pending chunks");
+            offset += chunk.length;
         }
     }
 
@@ -525,7 +538,7 @@ struct Job {
         const unsigned char* bytes = buffers.Add(record.bytes, length);
         const auto* argument = null == kNullFirst ? nullptr : reinterpret_cast<const JobSettings*>(bytes);
         CallerBytes caller;
-        caller.Keep(bytes, length);
+        caller.Add(bytes, length);
 
         const bool switches = size >= OUTPUT_SETTINGS_FORM_FEED_FLAG + 2 && FormFeedFlag(record);
         int16_t predicted = OUTPUT_STATUS_OK;
@@ -546,7 +559,7 @@ struct Job {
         OutputContext** handleArgument = HandleArgument(null, nullHandle);
         // A record that asks for a form-feed job switches the job to one even
         // when it is refused: the call order changes, the blocks do not.
-        const int16_t status = Checked("OutputInitTwo", predicted, caller, nullptr, nullptr,
+        const int16_t status = Checked("OutputInitTwo", predicted, std::move(caller), nullptr, nullptr,
                                        [&] { return OutputInitTwo(handleArgument, argument, size); }, false, switched);
         if (switched) {
             settingsCheckOver = true;
@@ -564,7 +577,7 @@ struct Job {
         const unsigned char* bytes = buffers.Add(record.bytes, OUTPUT_SETTINGS_SIZE);
         const auto* argument = null == kNullFirst ? nullptr : reinterpret_cast<const JobSettings*>(bytes);
         CallerBytes caller;
-        caller.Keep(bytes, OUTPUT_SETTINGS_SIZE);
+        caller.Add(bytes, OUTPUT_SETTINGS_SIZE);
 
         const jobs::ModeChoice choice = ChoiceOf(record);
         const CatalogEntry* entry = jobs::EntryForChoice(choice);
@@ -581,7 +594,7 @@ struct Job {
         }
         OutputContext* nullHandle;
         OutputContext** handleArgument = HandleArgument(null, nullHandle);
-        const int16_t status = Checked("OutputInitPart", predicted, caller, nullptr, nullptr,
+        const int16_t status = Checked("OutputInitPart", predicted, std::move(caller), nullptr, nullptr,
                                        [&] { return OutputInitPart(handleArgument, argument); });
         if (status != OUTPUT_STATUS_OK) return;
         state = State::kPage;
@@ -643,12 +656,12 @@ struct Job {
             unsigned char* bytes = line.buffers.Add(nullptr, size, plane.guardBefore ? jobs::Guard::kBefore : jobs::Guard::kAfter);
             FillPixels(bytes, size, plane, format);
             out.data = bytes;
-            line.before.Keep(bytes, size);
+            line.before.Add(bytes, size);
             previous = &line.buffers.held.back();  // held has room reserved for every plane
         }
         const std::size_t recordBytes = offsetof(RasterLine, planes) + sizeof(PlaneLine) * static_cast<std::size_t>(spec.planeCount);
         line.record = reinterpret_cast<const RasterLine*>(line.buffers.Add(reinterpret_cast<const unsigned char*>(&record), recordBytes));
-        line.before.Keep(reinterpret_cast<const unsigned char*>(line.record), recordBytes);
+        line.before.Add(reinterpret_cast<const unsigned char*>(line.record), recordBytes);
     }
 
     bool Produce(NullArgument null, const LineSpec& spec) {
@@ -671,7 +684,7 @@ struct Job {
         }
         OutputContext* nullHandle;
         OutputContext** handleArgument = HandleArgument(null, nullHandle);
-        const int16_t status = Checked("OutputProduceThree", predicted, line.before, listArgument, &sentinel,
+        const int16_t status = Checked("OutputProduceThree", predicted, std::move(line.before), listArgument, &sentinel,
                                        [&] { return OutputProduceThree(handleArgument, lineArgument, listArgument); },
                                        line.mayNotFit);
         if (status != OUTPUT_STATUS_OK) return false;
@@ -697,7 +710,6 @@ struct Job {
         if (afterCompletion == State::kFinished || (afterCompletion == State::kReady && !formFeedTable)) pageBuffers = false;
         state = afterCompletion;
         pendingList = nullptr;
-        pendingChunks.clear();
         return true;
     }
 
