@@ -193,7 +193,8 @@ std::vector<Seed> JobSeeds() {
         w.Page(0x1234, 10);
         seeds.push_back({"seed-calls-out-of-order-and-null-arguments", w.bytes});
     }
-    {  // Lines far apart: raster skips of many bands, the largest line number.
+    {  // Lines far apart: raster skips of many bands, the largest line number
+       // and the one after it.
         JobWriter w;
         w.EntrySettings(EntryIndex('A'), 48, false);
         InitTwoWithJobSettings(w);
@@ -211,6 +212,7 @@ std::vector<Seed> JobSeeds() {
         line(4, 40000);
         line(4, 65535);
         line(6, 0x7FFFFFFFu);
+        line(0, 0);  // the line after the largest: a caller counting in 32 bits wraps
         w.Operation(kFlush);
         w.Operation(kComplete);
         seeds.push_back({"seed-lines-far-apart", w.bytes});
