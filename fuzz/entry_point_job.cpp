@@ -41,10 +41,11 @@ using jobs::GuardedBuffer;
 // lines narrow to kNarrowedPixels, so that every input runs quickly.
 constexpr std::size_t kPixelBudget = std::size_t{2} << 20;
 constexpr int16_t kNarrowedPixels = 64;
-// A line whose planes hold at most this many bytes each fits any band block
-// (16 records of 2,048 bytes with their coding overhead stay below 62,464):
-// only a wider line, and not the first of its band, may be refused as not
-// fitting.
+// Lines whose planes hold at most this many bytes each fill no band block
+// (16 records of 2,048 bytes with their coding overhead stay below 62,464),
+// and the first line of a band fits whatever its width (a 32,767-pixel 4-bit
+// line codes to under 17,000 bytes): only a later line of a band that holds
+// a wider line, or is one, may be refused as not fitting.
 constexpr std::size_t kAlwaysFitsBytes = 2048;
 constexpr int kMaxPlaneLines = 5;
 
@@ -137,7 +138,7 @@ struct CallerLine {
     const RasterLine* record = nullptr;
     CallerBytes before;
     bool implausible = false;  // a count the module must refuse
-    bool mayNotFit = false;    // a wide plane, and a band already begun: the line may not fit
+    bool wide = false;         // a plane of more than kAlwaysFitsBytes
 };
 
 // A byte of `bits`-bit pixels that all hold `level`.
@@ -228,6 +229,7 @@ struct Job {
     const CatalogEntry* pageEntry = nullptr;
     int16_t pageWidth = 0;
     int32_t lastLine = -1;  // last line accepted on the page, -1 before any
+    bool wideLineInBand = false;  // the band of lastLine holds a wide line
     JobSettings settings = jobs::MakeSettings(jobs::ModeCatalog()[0].choice, 64, 0);
     long liveBeforeOpen = 0;
     SentJob current;
@@ -613,10 +615,6 @@ struct Job {
     // record; notes whether the module must refuse it or may find it too wide.
     void BuildLine(const LineSpec& spec, CallerLine& line) {
         const bool tenPlanes = state == State::kPage && pageEntry != nullptr && pageEntry->tenPlanes;
-        // The first line of a band fits whatever its width (a 32,767-pixel
-        // 4-bit line codes to under 17,000 bytes); a later line may not.
-        const bool sameBand = state == State::kPage && pageEntry != nullptr && lastLine >= 0 && spec.lineNumber >= 0 &&
-                              spec.lineNumber / pageEntry->linesPerBand == lastLine / pageEntry->linesPerBand;
         RasterLine record{};
         record.lineNumber = spec.lineNumber;
         record.reserved = 0x5A5A5A5A;
@@ -642,7 +640,7 @@ struct Job {
             const bool plausible = count >= 0 && leading >= 0 && trailing >= 0 && leading + trailing <= count &&
                                    !(tenPlanes && count > pageWidth);
             line.implausible = line.implausible || !plausible;
-            line.mayNotFit = line.mayNotFit || (sameBand && bytesFor(count) > kAlwaysFitsBytes);
+            line.wide = line.wide || bytesFor(count) > kAlwaysFitsBytes;
             // The buffer ends with the byte of the last declared pixel, or
             // with the line; counts the module must refuse get none at all.
             std::size_t size = 0;
@@ -682,16 +680,20 @@ struct Job {
                    (lastLine >= 0 && spec.lineNumber <= lastLine) || line.implausible) {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
         }
+        const bool sameBand = state == State::kPage && pageEntry != nullptr && lastLine >= 0 && spec.lineNumber >= 0 &&
+                              spec.lineNumber / pageEntry->linesPerBand == lastLine / pageEntry->linesPerBand;
+        const bool mayNotFit = sameBand && (line.wide || wideLineInBand);
         OutputContext* nullHandle;
         OutputContext** handleArgument = HandleArgument(null, nullHandle);
         const int16_t status = Checked("OutputProduceThree", predicted, std::move(line.before), listArgument, &sentinel,
                                        [&] { return OutputProduceThree(handleArgument, lineArgument, listArgument); },
-                                       line.mayNotFit);
+                                       mayNotFit);
         if (status != OUTPUT_STATUS_OK) return false;
         TakeChunks(list, &sentinel);
         state = State::kPending;
         afterCompletion = State::kPage;
         lastLine = spec.lineNumber;
+        wideLineInBand = (sameBand && wideLineInBand) || line.wide;
         return true;
     }
 
