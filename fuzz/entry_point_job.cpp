@@ -39,7 +39,7 @@ using jobs::GuardedBuffer;
 
 // Caller bytes one input may have the module work through; past that,
 // lines narrow to kNarrowedPixels, so that every input runs quickly.
-constexpr std::size_t kPixelBudget = std::size_t{2} << 20;
+constexpr std::size_t kPixelBudget = std::size_t{1} << 20;
 constexpr int16_t kNarrowedPixels = 64;
 // Lines whose planes hold at most this many bytes each fill no band block
 // (16 records of 2,048 bytes with their coding overhead stay below 62,464),
@@ -186,7 +186,8 @@ void FillPixels(unsigned char* bytes, std::size_t size, const PlaneSpec& spec, c
         case kConstant: std::memset(bytes, spec.pattern.empty() ? 0 : spec.pattern[0], size); break;
         case kLevels: {
             const LevelBytes& valid = LevelBytesFor(bits, levels);
-            for (std::size_t i = 0; i < size; ++i) bytes[i] = valid.bytes[static_cast<uint32_t>(random()) % valid.count];
+            // A 31-bit draw scaled to the table, without a division.
+            for (std::size_t i = 0; i < size; ++i) bytes[i] = valid.bytes[(uint64_t{static_cast<uint32_t>(random())} * valid.count) >> 31];
             break;
         }
         case kAnyBits:  // three bytes from each 31-bit draw
