@@ -6,8 +6,14 @@ BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-jso
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
 WINE_PREFIX := build/windows/wine-prefix
+# The fuzz programs: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+# make fuzz: seconds per target, targets run at once, the targets.
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
+FUZZ_TARGETS ?= entry_points allocation_failures stream_decoder run_length
 
-.PHONY: all deps windows-deps build demo test test-release test-sanitize test-windows clean
+.PHONY: all deps windows-deps fuzz-deps build demo test test-release test-sanitize test-tsan test-windows fuzz clean
 
 all: build
 
@@ -16,6 +22,9 @@ deps:
 
 windows-deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
+
+fuzz-deps:
+	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
 
 build: deps
 	cmake --preset release
@@ -40,6 +49,12 @@ test-sanitize: deps
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
+# Contexts on many threads under ThreadSanitizer: only the thread test.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
+
 # inkband.dll and the suite as Windows programs, run under wine in a prefix
 # of the build tree (made on first use). The wineserver is shut down at the
 # end, also when a test fails.
@@ -49,7 +64,15 @@ test-windows: windows-deps
 	ctest --preset windows; status=$$?; sh scripts/wine-stop.sh $(WINE_PREFIX); exit $$status
 
 # The Linux suites first, then the Windows suite.
-test: test-release test-sanitize test-windows
+test: test-release test-sanitize test-tsan test-windows
+
+# Each fuzz target for FUZZ_SECONDS seconds, FUZZ_PARALLEL at once; prints
+# executions and coverage per target. Working corpora grow in
+# build/fuzz/corpus, findings land in build/fuzz/findings.
+fuzz: fuzz-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	sh scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

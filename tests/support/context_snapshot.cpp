@@ -16,13 +16,14 @@ void AddPosition(std::vector<int64_t>& fields, const LinePosition& p) {
 
 void AddChain(ContextSnapshot& snapshot, const OutputBlock& head) {
     for (const OutputBlock* block = &head; block != nullptr; block = block->next) {
+        // Blocks after the head that hold nothing are spare room, not output:
+        // empty blocks appended to the command chain by a call that then
+        // failed, and records that a failed append left without a buffer.
+        if (block != &head && (block->base == nullptr || block->cursor == block->base)) continue;
         if (block->base == nullptr) {
             snapshot.blocks.emplace_back();
             continue;
         }
-        // Empty blocks appended to the command chain by a call that then
-        // failed are spare room, not output.
-        if (block != &head && block->cursor == block->base) continue;
         snapshot.blocks.emplace_back(block->base, block->cursor);
         snapshot.fields.push_back(block->used);
     }

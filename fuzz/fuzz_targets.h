@@ -1,0 +1,43 @@
+// The fuzz targets: each takes any bytes, drives one part of the project
+// with them and checks what must hold; a broken check prints what broke and
+// aborts. The libFuzzer programs (fuzz/CMakeLists.txt) call one target each;
+// the corpus replay (tests/test_fuzz_corpus.cpp) runs every file of
+// fuzz/corpus/<name> through the target of that name, in every build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace inkband::fuzz {
+
+// A whole job through the entry points, chosen by the input: settings, then
+// calls in any order with any arguments (job_input.h has the format).
+int FuzzEntryPoints(const uint8_t* data, std::size_t size);
+
+// The same, with allocations failing where the input says (once, or from
+// then on), through the test build's allocation hook.
+int FuzzAllocationFailures(const uint8_t* data, std::size_t size);
+
+// The stream decoder on any bytes, with and without page offsets.
+int FuzzStreamDecoder(const uint8_t* data, std::size_t size);
+
+// The run-length coder: any line into an output buffer of exactly the
+// worst-case size, decoded back to the line.
+int FuzzRunLength(const uint8_t* data, std::size_t size);
+
+// Raster input through the CUPS filter's page handling belongs here once the
+// filter exists: a FuzzRasterInput beside these, a row in FuzzTargets(), a
+// line in fuzz/CMakeLists.txt and a seed folder fuzz/corpus/raster_input.
+
+struct FuzzTarget {
+    const char* name;  // also the corpus folder's name
+    int (*run)(const uint8_t* data, std::size_t size);
+};
+
+std::span<const FuzzTarget> FuzzTargets();
+
+// Prints "fuzz check failed: <what>" to standard error and aborts.
+[[noreturn]] void CheckFailed(const char* what);
+
+}  // namespace inkband::fuzz
