@@ -25,44 +25,50 @@ int32_t WorstRecordBytes(int32_t lineBytes) {
     return lineBytes + 2 + CeilDiv(lineBytes - 1, 126);
 }
 
-int32_t OutputPlaneLineBytes(const CatalogEntry& entry, int plane, int32_t pixels) {
-    if (pixels <= 0) return 0;
+LineBytes OutputPlaneLineBytes(const CatalogEntry& entry, int plane, int32_t pixels) {
+    if (pixels <= 0) return {0, 0};
     const OutputPlane& output = entry.outputs[plane];
     const InputPlane& input = entry.inputs[output.inputPlane];
     // The caller's bytes for the line.
     const int32_t inputBytes = CeilDiv(pixels * input.bitsPerPixel, 8);
-    // Five 3-level pixels go to a byte: five input bytes make four.
-    if (input.packed) return CeilDiv(4 * inputBytes, 5);
-    if (!entry.tenPlanes) return inputBytes;
+    // Five 3-level pixels go to a byte: five input bytes make four, of
+    // which only those holding a pixel of the line can hold ink.
+    if (input.packed) return {CeilDiv(pixels, 5), CeilDiv(4 * inputBytes, 5)};
+    if (!entry.tenPlanes) return {inputBytes, inputBytes};
     // A ten-plane output converts every pixel of the input bytes.
     const int32_t convertedPixels = inputBytes * (8 / input.bitsPerPixel);
-    return CeilDiv(convertedPixels * output.bitsPerPixel, 8);
+    const int32_t bytes = CeilDiv(convertedPixels * output.bitsPerPixel, 8);
+    return {bytes, bytes};
+}
+
+bool BandFits(int16_t linesPerBand, LineBytes bytes) {
+    const int64_t band = kBandHeaderBytes + int64_t{linesPerBand - 1} * WorstRecordBytes(bytes.data) +
+                         WorstRecordBytes(bytes.counted);
+    return band <= kBandBufferBytes;
 }
 
 int32_t MaxLineBytes(int16_t linesPerBand) {
-    const int32_t perRecord = (kBandBufferBytes - kBandHeaderBytes) / linesPerBand;
-    int32_t bytes = perRecord;
-    while (bytes > 0 && WorstRecordBytes(bytes) > perRecord) --bytes;
+    int32_t bytes = (kBandBufferBytes - kBandHeaderBytes) / linesPerBand;
+    while (bytes > 0 && !BandFits(linesPerBand, {bytes, bytes})) --bytes;
     return bytes;
 }
 
 LineLimit EntryLineLimit(const CatalogEntry& entry) {
-    const int32_t maxBytes = MaxLineBytes(entry.linesPerBand);
     LineLimit limit{kMaxLineWidth, -1, 0};
     for (int plane = 0; plane < entry.outputPlaneCount; ++plane) {
-        if (OutputPlaneLineBytes(entry, plane, limit.pixels) <= maxBytes) continue;
-        // The widest line this plane takes: bytes grow with pixels.
+        if (BandFits(entry.linesPerBand, OutputPlaneLineBytes(entry, plane, limit.pixels))) continue;
+        // The widest line this plane takes: its bytes grow with the pixels.
         int32_t low = 0;
         int32_t high = limit.pixels;
         while (low < high) {
             const int32_t middle = (low + high + 1) / 2;
-            if (OutputPlaneLineBytes(entry, plane, middle) <= maxBytes) {
+            if (BandFits(entry.linesPerBand, OutputPlaneLineBytes(entry, plane, middle))) {
                 low = middle;
             } else {
                 high = middle - 1;
             }
         }
-        limit = {low, plane, OutputPlaneLineBytes(entry, plane, low)};
+        limit = {low, plane, OutputPlaneLineBytes(entry, plane, low).data};
     }
     return limit;
 }
