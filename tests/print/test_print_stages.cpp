@@ -186,11 +186,14 @@ struct Area {
 
 Area Reduce(printpath::Halftone method, int levels, const std::vector<unsigned char>& tones, uint32_t lines) {
     const auto width = static_cast<uint32_t>(tones.size());
-    printpath::PlaneHalftoner halftoner(method, levels, width);
+    printpath::LineHalftoner halftoner(method, {levels}, width);
     Area area;
     for (uint32_t y = 0; y < lines; ++y) {
         std::vector<unsigned char> row(width);
-        const printpath::PlaneHalftoner::Span span = halftoner.Reduce(tones.data(), row.data(), y);
+        const unsigned char* tone = tones.data();
+        unsigned char* level = row.data();
+        printpath::Span span{};
+        halftoner.Reduce(&tone, &level, &span, y);
         int32_t first = static_cast<int32_t>(width), last = -1;
         for (uint32_t x = 0; x < width; ++x) {
             EXPECT_LT(row[x], levels);
@@ -230,11 +233,15 @@ TEST_P(Levels, PaperBesideInkStaysClean) {
         std::vector<unsigned char> tones(120, 0);
         for (std::size_t x = 0; x < 60; ++x) tones[x] = static_cast<unsigned char>(tone);
         const auto width = static_cast<uint32_t>(tones.size());
-        printpath::PlaneHalftoner halftoner(method, levels, width);
+        printpath::LineHalftoner halftoner(method, {levels}, width);
         std::vector<unsigned char> row(width);
+        const std::vector<unsigned char> paper(width, 0);
         for (uint32_t y = 0; y < 300; ++y) {
             const bool inked = y < 200;
-            halftoner.Reduce(inked ? tones.data() : std::vector<unsigned char>(width, 0).data(), row.data(), y);
+            const unsigned char* line = inked ? tones.data() : paper.data();
+            unsigned char* level = row.data();
+            printpath::Span span{};
+            halftoner.Reduce(&line, &level, &span, y);
             for (uint32_t x = inked ? 60 : 0; x < width; ++x) ASSERT_EQ(row[x], 0) << "pixel " << x << ", line " << y;
         }
     }
@@ -275,7 +282,7 @@ TEST(Packing, LevelsToBytesWithTheBlankMargins) {
         const auto width = static_cast<uint32_t>(c.levels.size());
         printpath::PlanePacker packer(c.bits, width);
         PlaneLine line{};
-        printpath::PlaneHalftoner::Span span{static_cast<int32_t>(width), -1};
+        printpath::Span span{static_cast<int32_t>(width), -1};
         for (uint32_t x = 0; x < width; ++x) {
             if (c.levels[x] != 0) {
                 span.first = std::min(span.first, static_cast<int32_t>(x));

@@ -9,7 +9,7 @@ PlanePacker::PlanePacker(int bitsPerPixel, uint32_t width)
       width_(width),
       bytes_((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8 + 1, 0) {}
 
-void PlanePacker::Pack(const unsigned char* levels, PlaneHalftoner::Span span, PlaneLine& line) {
+void PlanePacker::Pack(const unsigned char* levels, Span span, PlaneLine& line) {
     // The previous line's bytes go back to zero first: its span, and the
     // bytes before it, which the module rewrites in place when it packs
     // 3-level planes.

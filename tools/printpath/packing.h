@@ -21,7 +21,7 @@ public:
     // null plane for a blank line, otherwise the packed bytes with
     // pixelCount = width and the blank counts outside the span. Bytes outside
     // the span's bytes are zero.
-    void Pack(const unsigned char* levels, PlaneHalftoner::Span span, PlaneLine& line);
+    void Pack(const unsigned char* levels, Span span, PlaneLine& line);
 
     // The packed bytes of the last line (ceil(width x bits / 8)).
     const std::vector<unsigned char>& bytes() const { return bytes_; }

@@ -23,8 +23,11 @@ struct PageStages {
     std::unique_ptr<TonePage> page;
     std::vector<std::vector<unsigned char>> tones;
     std::vector<unsigned char*> tonePointers;
-    std::vector<unsigned char> levels;
-    std::vector<PlaneHalftoner> halftoners;
+    std::vector<std::vector<unsigned char>> levels;
+    std::vector<unsigned char*> levelPointers;
+    std::vector<const unsigned char*> reduced;  // the tones to reduce: null for a blank plane
+    std::vector<Span> spans;
+    std::unique_ptr<LineHalftoner> halftoner;
     std::vector<PlanePacker> packers;
     std::vector<bool> blank;
 };
@@ -105,13 +108,18 @@ private:
         const auto planes = static_cast<std::size_t>(entry_.inputPlaneCount);
         stages_ = PageStages{};
         stages_.tones.assign(planes, std::vector<unsigned char>(width, 0));
-        for (auto& tone : stages_.tones) stages_.tonePointers.push_back(tone.data());
-        stages_.levels.assign(width + 8, 0);
+        stages_.levels.assign(planes, std::vector<unsigned char>(width, 0));
+        stages_.spans.assign(planes, Span{0, -1});
+        std::vector<int> levels;
         for (std::size_t i = 0; i < planes; ++i) {
-            stages_.halftoners.emplace_back(options_.halftone, entry_.inputs[i].levels, width);
+            stages_.tonePointers.push_back(stages_.tones[i].data());
+            stages_.levelPointers.push_back(stages_.levels[i].data());
+            levels.push_back(entry_.inputs[i].levels);
             stages_.packers.emplace_back(entry_.inputs[i].bitsPerPixel, width);
             stages_.blank.push_back(page->PlaneBlank(static_cast<int>(i)));
+            stages_.reduced.push_back(stages_.blank.back() ? nullptr : stages_.tones[i].data());
         }
+        stages_.halftoner = std::make_unique<LineHalftoner>(options_.halftone, levels, width);
         stages_.page = std::move(page);
     }
 
@@ -125,6 +133,7 @@ private:
                 result_.error = page.error();
                 return false;
             }
+            stages_.halftoner->Reduce(stages_.reduced.data(), stages_.levelPointers.data(), stages_.spans.data(), y);
             RasterLine line{};
             line.lineNumber = static_cast<int32_t>(y);
             bool any = false;
@@ -133,9 +142,7 @@ private:
                 PlanePacker& packer = stages_.packers[plane];
                 result_.rasterBytes += static_cast<int64_t>(packer.bytes().size() - 1);
                 if (stages_.blank[plane]) continue;
-                const PlaneHalftoner::Span span =
-                    stages_.halftoners[plane].Reduce(stages_.tones[plane].data(), stages_.levels.data(), y);
-                packer.Pack(stages_.levels.data(), span, line.planes[i]);
+                packer.Pack(stages_.levels[plane].data(), stages_.spans[plane], line.planes[i]);
                 any = any || line.planes[i].data != nullptr;
             }
             // A line blank in every plane is left out: the module records it
