@@ -7,6 +7,7 @@
 // the run-length coder cannot shorten.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -116,28 +117,31 @@ struct PlaneBytes {
     }
 };
 
-// A band of `width`-pixel lines whose limiting plane holds the worst bytes.
-JobOutcome RunWorstBand(const CatalogEntry& entry, int limitingPlane, int32_t width) {
-    const ModeInfo mode = DescribeMode(entry.letter);
-    const PlaneBytes plane(entry, limitingPlane);
-    const std::vector<uint8_t> worst = plane.WorstLine(OutputPlaneLineBytes(entry, limitingPlane, width).data, width);
+// A band of `width`-pixel lines, each input plane's levels given by `fill`
+// (an absent plane when it leaves them empty), through the module.
+JobOutcome RunBand(const CatalogEntry& entry, int32_t width, const std::function<std::vector<uint8_t>(int plane)>& fill) {
     PixelPage page;
     for (int32_t y = 0; y < entry.linesPerBand; ++y) {
         PixelLine line;
         line.lineNumber = y;
         for (int i = 0; i < entry.inputPlaneCount; ++i) {
             PixelPlane pixels;
-            pixels.levels.assign(static_cast<std::size_t>(width), 0);
-            if (i == plane.input) {
-                pixels.present = true;
-                pixels.levels = worst;
-            }
+            pixels.levels = fill(i);
+            pixels.present = !pixels.levels.empty();
+            if (!pixels.present) pixels.levels.assign(static_cast<std::size_t>(width), 0);
             line.planes.push_back(std::move(pixels));
         }
         page.lines.push_back(std::move(line));
     }
     page.pageLines = entry.linesPerBand;
-    return RunJob(MakeSettings(entry.choice, static_cast<int16_t>(width)), {ToCallerPage(mode, page)});
+    return RunJob(MakeSettings(entry.choice, static_cast<int16_t>(width)), {ToCallerPage(DescribeMode(entry.letter), page)});
+}
+
+// A band whose limiting plane holds the worst bytes.
+JobOutcome RunWorstBand(const CatalogEntry& entry, int limitingPlane, int32_t width) {
+    const PlaneBytes plane(entry, limitingPlane);
+    const std::vector<uint8_t> worst = plane.WorstLine(OutputPlaneLineBytes(entry, limitingPlane, width).data, width);
+    return RunBand(entry, width, [&](int input) { return input == plane.input ? worst : std::vector<uint8_t>(); });
 }
 
 TEST(LineLimits, TheModuleTakesTheLimitAndRefusesOnePixelMore) {
@@ -161,21 +165,11 @@ TEST(LineLimits, DenseBandsAtTheLimitGoThrough) {
     for (const CatalogEntry& entry : ModeCatalog()) {
         const int32_t width = EntryLineLimit(entry).pixels;
         SCOPED_TRACE(testing::Message() << "entry " << entry.letter << ", width " << width);
-        const ModeInfo mode = DescribeMode(entry.letter);
-        PixelPage page;
-        for (int32_t y = 0; y < entry.linesPerBand; ++y) {
-            PixelLine line;
-            line.lineNumber = y;
-            for (int i = 0; i < entry.inputPlaneCount; ++i) {
-                PixelPlane pixels;
-                pixels.present = true;
-                pixels.levels.resize(static_cast<std::size_t>(width));
-                for (auto& level : pixels.levels) level = static_cast<uint8_t>(random() % static_cast<unsigned>(entry.inputs[i].levels));
-                line.planes.push_back(std::move(pixels));
-            }
-            page.lines.push_back(std::move(line));
-        }
-        const JobOutcome outcome = RunJob(MakeSettings(entry.choice, static_cast<int16_t>(width)), {ToCallerPage(mode, page)});
+        const JobOutcome outcome = RunBand(entry, width, [&](int input) {
+            std::vector<uint8_t> levels(static_cast<std::size_t>(width));
+            for (auto& level : levels) level = static_cast<uint8_t>(random() % static_cast<unsigned>(entry.inputs[input].levels));
+            return levels;
+        });
         EXPECT_EQ(outcome.status, 0) << outcome.failedCall;
     }
 }

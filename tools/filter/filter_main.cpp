@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/command_line.h"
+#include "printpath/child_process.h"
 
 namespace inkband::filter {
 
@@ -65,11 +66,7 @@ void Message(const char* prefix, const std::string& text) {
 }
 
 void InstallCancelHandler() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
+    printpath::SetSignalHandler(SIGTERM, OnTerminate);
     std::signal(SIGPIPE, SIG_IGN);
 }
 

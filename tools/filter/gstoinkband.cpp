@@ -106,11 +106,7 @@ int main(int argc, char** argv) {
         request.input = arguments.file;
     }
 
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = PassOnTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
+    printpath::SetSignalHandler(SIGTERM, PassOnTerminate);
 
     int ends[2];
     if (!printpath::MakePipe(ends)) return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));

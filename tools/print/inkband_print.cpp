@@ -25,6 +25,7 @@
 #include "jobs/page_index.h"
 #include "jobs/settings_builder.h"
 #include "printpath/builtin_page.h"
+#include "printpath/child_process.h"
 #include "printpath/cups_raster_source.h"
 #include "printpath/ghostscript.h"
 #include "printpath/input_kind.h"
@@ -73,12 +74,8 @@ extern "C" void OnStop(int signal) {
 }
 
 void InstallStopHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    printpath::SetSignalHandler(SIGINT, OnStop);
+    printpath::SetSignalHandler(SIGTERM, OnStop);
     std::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -35,6 +35,14 @@ int ExitStatusOf(int waitStatus) {
     return -1;
 }
 
+void SetSignalHandler(int signal, void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
 ChildProcess::~ChildProcess() {
     if (pid_ > 0) {
         Signal(SIGTERM);

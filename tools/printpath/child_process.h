@@ -57,4 +57,8 @@ bool MakePipe(int ends[2]);
 // The exit status as Wait gives it, from a waitpid status.
 int ExitStatusOf(int waitStatus);
 
+// Has `handler` run on `signal`, without restarting the call it interrupts
+// (a blocked read returns, and the program can look at its flags).
+void SetSignalHandler(int signal, void (*handler)(int));
+
 }  // namespace inkband::printpath

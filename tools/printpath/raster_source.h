@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "printpath/error_holder.h"
 #include "printpath/raster_format.h"
 
 namespace inkband::printpath {
 
 enum class SourceStatus { kPage, kEnd, kError };
 
-class RasterSource {
+class RasterSource : public ErrorHolder {
 public:
     virtual ~RasterSource() = default;
 
@@ -24,20 +25,15 @@ public:
     // `line`. False on a failure (error() says what).
     virtual bool ReadLine(unsigned char* line) = 0;
 
-    const std::string& error() const { return error_; }
-
 protected:
     SourceStatus Fail(const std::string& what) {
-        error_ = what;
+        SetError(what);
         return SourceStatus::kError;
     }
     bool FailLine(const std::string& what) {
-        error_ = what;
+        SetError(what);
         return false;
     }
-
-private:
-    std::string error_;
 };
 
 }  // namespace inkband::printpath

@@ -6,23 +6,21 @@
 #include <cstddef>
 #include <string>
 
+#include "printpath/error_holder.h"
+
 namespace inkband::printpath {
 
-class StreamSink {
+class StreamSink : public ErrorHolder {
 public:
     virtual ~StreamSink() = default;
     // Writes all `length` bytes; false on a failure (error() says what).
     virtual bool Write(const unsigned char* data, std::size_t length) = 0;
-    const std::string& error() const { return error_; }
 
 protected:
     bool Fail(const std::string& what) {
-        error_ = what;
+        SetError(what);
         return false;
     }
-
-private:
-    std::string error_;
 };
 
 // Writes to a descriptor (standard output), which stays the caller's.

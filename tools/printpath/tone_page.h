@@ -12,11 +12,12 @@
 
 #include "jobs/mode_catalog.h"
 #include "printpath/colour.h"
+#include "printpath/error_holder.h"
 #include "printpath/raster_source.h"
 
 namespace inkband::printpath {
 
-class TonePage {
+class TonePage : public ErrorHolder {
 public:
     virtual ~TonePage() = default;
     virtual uint32_t width() const = 0;
@@ -28,35 +29,27 @@ public:
     // The next line's tones, width() bytes for each plane that is not blank.
     // False on a failure (error() says what).
     virtual bool NextLine(unsigned char* const* tones) = 0;
-    const std::string& error() const { return error_; }
 
 protected:
     bool Fail(const std::string& what) {
-        error_ = what;
+        SetError(what);
         return false;
     }
-
-private:
-    std::string error_;
 };
 
 // The pages of a job, one after the other.
-class PageSupplier {
+class PageSupplier : public ErrorHolder {
 public:
     virtual ~PageSupplier() = default;
     // The next page (kPage), no further page (kEnd), or a failure (kError,
     // error() says what).
     virtual SourceStatus NextPage(std::unique_ptr<TonePage>& page) = 0;
-    const std::string& error() const { return error_; }
 
 protected:
     SourceStatus Fail(const std::string& what) {
-        error_ = what;
+        SetError(what);
         return SourceStatus::kError;
     }
-
-private:
-    std::string error_;
 };
 
 // The pages of a raster source, converted for `entry`'s planes. The source
