@@ -290,9 +290,9 @@ TEST_P(FilterRefuses, WithAnErrorAndNoCompleteJob) {
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find("ERROR: "), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
-    EXPECT_EQ(run.errors.find("PAGE:"), std::string::npos) << run.errors;
     if (c.nothingWritten) {
         EXPECT_EQ(run.output.size(), 0u);
+        EXPECT_EQ(run.errors.find("PAGE:"), std::string::npos) << run.errors;
     }
 }
 
@@ -318,6 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "page 1 is 40000 pixels wide at 100 dpi; entry B takes lines of at most 19350 pixels", true},
         RefusalCase{"too_wide_for_entry_k", RawRaster(CUPS_CSPACE_K, 8, 0, 9000, 1, 9000), "InkbandEntry=K",
                     "entry K takes lines of at most 7740 pixels: its 4-bit C plane", true},
+        RefusalCase{"form_feed_page_wider_than_the_first",
+                    RawRaster(CUPS_CSPACE_K, 8, 0, 400, 32, 32 * 400) +
+                        RawRaster(CUPS_CSPACE_K, 8, 0, 500, 32, 32 * 500).substr(4),
+                    "InkbandFormFeed=True",
+                    "page 2 is 500 pixels wide; a form-feed job holds every page to its first page's width, 400 pixels",
+                    false},
         RefusalCase{"settings_select_no_mode", RawRaster(CUPS_CSPACE_K, 8, 0, 400, 300, 300 * 400), "InkbandGrade=0",
                     "the settings select no mode entry (group 0, option A 0, grade 0", true},
         RefusalCase{"no_such_entry", RawRaster(CUPS_CSPACE_K, 8, 0, 400, 300, 300 * 400), "InkbandEntry=Z",
@@ -352,6 +358,30 @@ std::vector<std::size_t> IndexStarts(const std::string& path) {
 
 decoder::StreamDecode Decode(const std::string& bytes, const std::vector<std::size_t>& starts = {}) {
     return decoder::DecodeStream(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), starts);
+}
+
+// A standard job sets every page up afresh: pages of other sizes, colour
+// spaces and depths follow one another.
+TEST(FilterPages, EachPageKeepsItsOwnFormat) {
+    const std::string folder = TestFolder("filter-page-formats");
+    const std::string raster = RawRaster(CUPS_CSPACE_K, 8, 0, 400, 32, 32 * 400) +
+                               RawRaster(CUPS_CSPACE_RGB, 16, 0, 900, 20, 20 * 900 * 6).substr(4) +
+                               RawRaster(CUPS_CSPACE_CMYK, 1, 0, 64, 16, 16 * 32).substr(4);
+    WriteFile(folder + "/pages.ras", raster);
+    const ProgramRun run = RunProgram({FilterPath(), "--index", folder + "/pages.json", "6", "tester", "formats", "1",
+                                       "InkbandEntry=K", folder + "/pages.ras"},
+                                      "", folder + "/pages.prn");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    jobs::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/pages.json", index, error)) << error;
+    ASSERT_EQ(index.pages.size(), 3u);
+    EXPECT_EQ(index.pages[0].width, 400);
+    EXPECT_EQ(index.pages[1].width, 900);
+    EXPECT_EQ(index.pages[2].width, 64);
+    const decoder::StreamDecode decoded = Decode(ReadFile(folder + "/pages.prn"), IndexStarts(folder + "/pages.json"));
+    EXPECT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.stats.jobHeaders, 3);
 }
 
 TEST(FilterCopies, PrintEveryPageOnceForEachCopy) {
