@@ -59,7 +59,20 @@ bool OpenPpd(const char* path, const Options& options, Ppd& ppd, std::string& er
         return false;
     }
     ppdMarkDefaults(ppd.file);
-    cupsMarkOptions(ppd.file, options.count, options.list);
+    // Each option marked on its own: cupsMarkOptions builds the PPD's cache
+    // for mapping IPP options, and loses a block of it. The one IPP option
+    // that names a PPD choice here, media, is mapped by hand.
+    for (int i = 0; i < options.count; ++i) {
+        const std::string name = options.list[i].name;
+        std::string value = options.list[i].value;
+        if (name == "media") {
+            value = value.substr(0, value.find(','));
+            ppdMarkOption(ppd.file, "PageSize", value.c_str());
+            ppdMarkOption(ppd.file, "PageRegion", value.c_str());
+        } else {
+            ppdMarkOption(ppd.file, name.c_str(), value.c_str());
+        }
+    }
     return true;
 }
 
