@@ -423,7 +423,12 @@ TEST(FilterCancel, StopsBetweenModuleCallsOnAWholeCommand) {
     // The header and a third of the first page, then the signal, then the rest.
     const std::size_t first = 4 + sizeof(cups_page_header2_t) + 100 * kLine;
     ASSERT_EQ(write(ends[1], raster.data(), first), static_cast<ssize_t>(first));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once it says it prints page 1, its handler is in place.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(folder + "/cancel.err").find("Printing page 1") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     filter.Signal(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const ssize_t rest = write(ends[1], raster.data() + first, raster.size() - first);
