@@ -7,6 +7,7 @@
 // after each page, ERROR: with the reason on a failure. Its exit status is 0
 // only for a complete job; on SIGTERM it stops between two module calls, so
 // the stream ends on a whole command.
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,13 +63,14 @@ private:
 int Rereadable(int fd, std::string& error) {
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lseek(fd, 0, SEEK_CUR) == 0) return fd;
-    std::FILE* spool = std::tmpfile();
-    if (spool == nullptr) {
+    // A temporary file in CUPS' temporary folder (TMPDIR), gone once closed.
+    char name[1024];
+    const int copy = cupsTempFd(name, sizeof name);
+    if (copy < 0) {
         error = std::string("cannot make a temporary file for the copies: ") + std::strerror(errno);
         return -1;
     }
-    const int copy = dup(fileno(spool));
-    std::fclose(spool);
+    unlink(name);
     unsigned char buffer[65536];
     for (;;) {
         if (filter::cancelled != 0) {
