@@ -1,6 +1,7 @@
 #include "print_fixtures.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -119,6 +120,37 @@ std::vector<uint8_t> Unpack(const printpath::DumpedPlane& plane, int bits, uint3
 }
 
 }  // namespace
+
+std::string MakeTestPagePdf(const std::string& pdf) {
+    const ProgramRun run = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                       "-sOutputFile=" + pdf, TestPagePath()});
+    return run.status == 0 ? "" : "Ghostscript: exit " + std::to_string(run.status) + ": " + run.errors;
+}
+
+void WritePng(const std::string& path, int colourType, int depth, uint32_t width, uint32_t height,
+              const std::vector<std::vector<unsigned char>>& rows, bool interlaced, uint32_t dpi) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
+        png_set_PLTE(png, info, palette, 2);
+    }
+    if (dpi != 0) {
+        const auto perMetre = static_cast<png_uint_32>(dpi / 0.0254 + 0.5);
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    std::vector<png_bytep> pointers;
+    for (const auto& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
 
 std::vector<uint8_t> PlaneLevels(const ModeInfo& mode, const printpath::DumpedPage& page, int plane, int32_t y) {
     for (const printpath::DumpedLine& line : page.lines) {

@@ -48,6 +48,15 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // empty string, or Ghostscript's complaint.
 std::string RenderTestPage(const printpath::GhostscriptRequest& request, const std::string& raster);
 
+// The test page as PDF, made by Ghostscript; "" or Ghostscript's complaint.
+std::string MakeTestPagePdf(const std::string& pdf);
+
+// A PNG image written with libpng: `rows` as libpng takes them for
+// `colourType` at `depth`, optionally interlaced, with a resolution when
+// `dpi` is not 0.
+void WritePng(const std::string& path, int colourType, int depth, uint32_t width, uint32_t height,
+              const std::vector<std::vector<unsigned char>>& rows, bool interlaced = false, uint32_t dpi = 0);
+
 // One page of a plane dump as levels, for the page model.
 PixelPage DumpToPixels(const ModeInfo& mode, const printpath::DumpedPage& page);
 

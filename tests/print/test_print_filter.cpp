@@ -456,9 +456,7 @@ TEST(FilterCancel, StopsBetweenModuleCallsOnAWholeCommand) {
 const std::string& TestPagePdf() {
     static const std::string path = [] {
         const std::string pdf = TestFolder("test-page-pdf") + "/page.pdf";
-        const ProgramRun run = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                           "-sOutputFile=" + pdf, TestPagePath()});
-        return run.status == 0 ? pdf : std::string();
+        return MakeTestPagePdf(pdf).empty() ? pdf : std::string();
     }();
     return path;
 }

@@ -166,9 +166,7 @@ protected:
 TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
     // The documents: the test page as PostScript, as PDF, and as raster.
     const std::string pdf = folder_ + "/page.pdf";
-    const ProgramRun made = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                        "-sOutputFile=" + pdf, TestPagePath()});
-    ASSERT_EQ(made.status, 0) << made.errors;
+    ASSERT_EQ(MakeTestPagePdf(pdf), "");
     printpath::GhostscriptRequest request;
     request.xdpi = request.ydpi = 150;
     const std::string raster = folder_ + "/page.ras";

@@ -391,32 +391,6 @@ TEST(CupsRaster, EveryVersionReadsBackPageByPage) {
     }
 }
 
-// PNG images written with libpng: `rows` rows of `width` pixels of
-// `channels` 8-bit samples, or 16-bit ones, optionally interlaced, with a
-// resolution when `dpi` is not 0.
-void WritePng(const std::string& path, int colourType, int depth, uint32_t width, uint32_t height,
-              const std::vector<std::vector<unsigned char>>& rows, bool interlaced = false, uint32_t dpi = 0) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, depth, colourType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
-        png_set_PLTE(png, info, palette, 2);
-    }
-    if (dpi != 0) png_set_pHYs(png, info, static_cast<png_uint_32>(dpi / 0.0254 + 0.5), static_cast<png_uint_32>(dpi / 0.0254 + 0.5), PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    std::vector<png_bytep> pointers;
-    for (const auto& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
-    png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
-
 struct PngCase {
     const char* name;
     int colourType;

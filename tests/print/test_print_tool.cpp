@@ -27,26 +27,15 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 
 // A 40 x 30 RGB image with a resolution of 100 dpi.
 void WriteTestPng(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, 40, 30, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, 3937, 3937, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    std::vector<unsigned char> row(40 * 3);
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            row[static_cast<std::size_t>(3 * x)] = static_cast<unsigned char>(x * 6);
-            row[static_cast<std::size_t>(3 * x + 1)] = static_cast<unsigned char>(y * 8);
-            row[static_cast<std::size_t>(3 * x + 2)] = 128;
+    std::vector<std::vector<unsigned char>> rows(30, std::vector<unsigned char>(40 * 3));
+    for (std::size_t y = 0; y < 30; ++y) {
+        for (std::size_t x = 0; x < 40; ++x) {
+            rows[y][3 * x] = static_cast<unsigned char>(x * 6);
+            rows[y][3 * x + 1] = static_cast<unsigned char>(y * 8);
+            rows[y][3 * x + 2] = 128;
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    WritePng(path, PNG_COLOR_TYPE_RGB, 8, 40, 30, rows, false, 100);
 }
 
 struct CommandCase {
@@ -121,9 +110,7 @@ TEST(PrintTool, PrintsImagesRastersAndDocuments) {
     printpath::GhostscriptRequest request;
     request.xdpi = request.ydpi = 100;
     ASSERT_EQ(RenderTestPage(request, folder + "/page.ras"), "");
-    const ProgramRun pdf = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                       "-sOutputFile=" + folder + "/page.pdf", TestPagePath()});
-    ASSERT_EQ(pdf.status, 0) << pdf.errors;
+    ASSERT_EQ(MakeTestPagePdf(folder + "/page.pdf"), "");
 
     const ProgramRun run = RunProgram({PrintToolPath(), "--entry", "M", "--dpi", "100", "--page", "4x6",
                                        folder + "/photo.png", folder + "/page.ras", folder + "/page.pdf", "--output",
