@@ -316,6 +316,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"zero_width", RawRaster(CUPS_CSPACE_K, 8, 0, 0, 300, 0), "", "page 1: the page is 0 x 300 pixels", true},
         RefusalCase{"too_wide_for_the_settings", RawRaster(CUPS_CSPACE_K, 8, 0, 40000, 1, 40000), "",
                     "page 1 is 40000 pixels wide at 100 dpi; entry B takes lines of at most 19350 pixels", true},
+        // Refused before a line of it is asked for, so no buffer of it is
+        // made either.
+        RefusalCase{"two_billion_pixels_wide", RawRaster(CUPS_CSPACE_K, 1, 0, 2147483648u, 1, 0), "",
+                    "page 1 is 2147483648 pixels wide at 100 dpi", true},
         RefusalCase{"too_wide_for_entry_k", RawRaster(CUPS_CSPACE_K, 8, 0, 9000, 1, 9000), "InkbandEntry=K",
                     "entry K takes lines of at most 7740 pixels: its 4-bit C plane", true},
         RefusalCase{"form_feed_page_wider_than_the_first",

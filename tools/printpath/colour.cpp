@@ -72,8 +72,6 @@ ColourConverter::ColourConverter(const PageFormat& format, const jobs::CatalogEn
         const bool colour = ink == PlaneInk::kCyan || ink == PlaneInk::kMagenta || ink == PlaneInk::kYellow;
         blank_[static_cast<std::size_t>(plane)] = colour && family_ == Family::kGrey;
     }
-    channels_.assign(static_cast<std::size_t>(format.colours), std::vector<unsigned char>(format.width));
-    black_.assign(format.width, 0);
 }
 
 void ColourConverter::Unpack(const unsigned char* line) {
@@ -127,6 +125,12 @@ void ColourConverter::Unpack(const unsigned char* line) {
 }
 
 void ColourConverter::Convert(const unsigned char* line, unsigned char* const* tones) {
+    // The line buffers come with the first line, so that a page refused for
+    // its width never asks for them.
+    if (channels_.empty()) {
+        channels_.assign(static_cast<std::size_t>(format_.colours), std::vector<unsigned char>(format_.width));
+        black_.assign(format_.width, 0);
+    }
     Unpack(line);
     const uint32_t width = format_.width;
     auto target = [&](PlaneInk ink) -> unsigned char* {

@@ -7,12 +7,15 @@ namespace {
 class ConvertedPage : public TonePage {
 public:
     ConvertedPage(RasterSource& source, const PageFormat& format, const jobs::CatalogEntry& entry)
-        : source_(source), format_(format), converter_(format, entry), line_(format.bytesPerLine) {}
+        : source_(source), format_(format), converter_(format, entry) {}
     uint32_t width() const override { return format_.width; }
     uint32_t height() const override { return format_.height; }
     uint32_t dpi() const override { return format_.xdpi; }
     bool PlaneBlank(int plane) const override { return converter_.PlaneBlank(plane); }
     bool NextLine(unsigned char* const* tones) override {
+        // The line buffer comes with the first line: a page refused for its
+        // width never asks for it.
+        if (line_.empty()) line_.resize(format_.bytesPerLine);
         if (!source_.ReadLine(line_.data())) return Fail(source_.error());
         converter_.Convert(line_.data(), tones);
         return true;
