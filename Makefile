@@ -2,6 +2,11 @@
 # packages it needs (as root; otherwise it prints the apt-get line and stops).
 
 BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libpng-dev pkg-config
+# The print path: libcups, libpng and Ghostscript, and a CUPS server with its
+# client programs for the tests. Installed without their recommended
+# packages, which would bring printer drivers and filters of their own.
+PRINT_PACKAGES := libcups2-dev ghostscript cups-daemon cups-client
+BENCH_PACKAGES := libbenchmark-dev
 # The Windows build: mingw-w64 (posix threads), wine to run its tests, and
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
@@ -13,12 +18,13 @@ FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
 FUZZ_TARGETS ?= entry_points allocation_failures stream_decoder run_length
 
-.PHONY: all deps windows-deps fuzz-deps build demo test test-release test-sanitize test-tsan test-windows fuzz clean
+.PHONY: all deps windows-deps fuzz-deps build demo bench test test-release test-sanitize test-tsan test-windows fuzz clean
 
 all: build
 
 deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES)
+	@sh scripts/ensure-packages.sh --no-recommends $(PRINT_PACKAGES)
 
 windows-deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
@@ -38,6 +44,13 @@ demo: deps
 	cmake --build --preset release --target inkband-print inkband-inspect
 	./build/release/tools/print/inkband-print --entry K --output build/release/demo.prn
 	./build/release/tools/inspect/inkband-inspect build/release/demo.prn
+
+# The benchmarks, in a release build of their own.
+bench: deps
+	@sh scripts/ensure-packages.sh $(BENCH_PACKAGES)
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DINKBAND_BUILD_BENCH=ON -DINKBAND_BUILD_TESTS=OFF
+	cmake --build build/bench -j 2
+	./build/bench/bench/print_path/bench_print_path
 
 test-release: deps
 	cmake --preset release

@@ -103,9 +103,9 @@ struct Driver {
         return Deliver(formFeed ? CallKind::kFormFeed : CallKind::kFlush, 0, status, list);
     }
 
-    bool Page(bool formFeed) {
+    bool Page(bool formFeed, const JobSettings& settings) {
         result.pageStarts.push_back(result.bytes);
-        const int16_t setUp = Retrying([&] { return entry.initPart(&handle, &script.settings); });
+        const int16_t setUp = Retrying([&] { return entry.initPart(&handle, &settings); });
         if (!Expect(CallKind::kInitPart, setUp)) return false;
         if (script.lines) {
             const LineSink produce = [this](const RasterLine& line) { return Produce(line); };
@@ -114,7 +114,22 @@ struct Driver {
             }
             if (!result.ok()) return false;
         }
-        return EndPage(formFeed);
+        if (!EndPage(formFeed)) return false;
+        if (script.pageDone) script.pageDone(page);
+        return true;
+    }
+
+    // The next page's settings: false when the job has no further page (or
+    // is stopped, which fails it).
+    bool NextPage(JobSettings& settings) {
+        settings = script.settings;
+        if (!script.beginPage) return page < script.pages;
+        switch (script.beginPage(page, settings)) {
+            case PageStart::kPage: return true;
+            case PageStart::kNoMorePages: return false;
+            case PageStart::kStop: break;
+        }
+        return Fail(CallKind::kInitPart, 0, "the job's pages stopped");
     }
 
     void Run() {
@@ -124,7 +139,9 @@ struct Driver {
                   Expect(CallKind::kInitTwo, Timed([&] {
                              return entry.initTwo(&handle, &script.settings, OUTPUT_SETTINGS_SIZE);
                          }));
-        for (page = 0; ok && page < script.pages; ++page) ok = Page(formFeed);
+        JobSettings settings{};
+        for (page = 0; ok && NextPage(settings); ++page) ok = Page(formFeed, settings);
+        ok = ok && result.ok();
         page = -1;
         if (ok && formFeed) EndPage(false);
         Timed([&] {

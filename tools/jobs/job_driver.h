@@ -32,9 +32,19 @@ struct CallReport {
 // Hands one raster line to the driver; false once the job has stopped.
 using LineSink = std::function<bool(const RasterLine& line)>;
 
+// What a job's next page is: one to print, none (the job ends), or a reason
+// to stop the job.
+enum class PageStart { kPage, kNoMorePages, kStop };
+
 struct JobScript {
     JobSettings settings{};
     int pages = 1;
+    // Asked before each page's setup, with `settings` holding script.settings
+    // to adjust for the page (its lineWidth); it says whether there is such a
+    // page. Empty: `pages` pages, each with script.settings.
+    std::function<PageStart(int page, JobSettings& settings)> beginPage;
+    // Told when a page's end and its completion went through. Optional.
+    std::function<void(int page)> pageDone;
     // Gives page `page`'s lines in rising order to `produce`, stopping when it
     // returns false; returns false to stop the job. Empty: pages without lines.
     std::function<bool(int page, const LineSink& produce)> lines;

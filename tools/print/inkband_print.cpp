@@ -1,233 +1,314 @@
-// inkband-print: a command-line driver core. It renders the built-in test
-// page for a mode entry, reduces each plane to the entry's levels, packs it,
-// and drives the module through its exported names as a driver core would:
-// one context, the settings check, per page the page setup, a produce and
-// complete pair per line, the page end and its completion. The printer
-// stream goes to a file; a one-line summary goes to standard output.
+// inkband-print: a driver core on the command line. It prints PNG images,
+// CUPS or PWG raster files, and PDF or PostScript documents (rendered by
+// Ghostscript) through the module, or, given no file, the built-in test
+// page. Each page is converted to the mode entry's planes, reduced to its
+// levels and packed, and driven through the module's exported names as a
+// driver core would; the printer stream is written to a file (under a
+// temporary name, renamed when the job is complete) or to standard output,
+// chunk by chunk. A summary, and progress on a terminal, go to standard
+// error.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "decoder/stream_decoder.h"
-#include "inkband/output.h"
-#include "jobs/entry_points.h"
-#include "jobs/job_driver.h"
+#include "cli/command_line.h"
+#include "jobs/line_limits.h"
 #include "jobs/mode_catalog.h"
+#include "jobs/page_index.h"
 #include "jobs/settings_builder.h"
-#include "print/test_page.h"
+#include "printpath/builtin_page.h"
+#include "printpath/child_process.h"
+#include "printpath/cups_raster_source.h"
+#include "printpath/ghostscript.h"
+#include "printpath/input_kind.h"
+#include "printpath/paper_sizes.h"
+#include "printpath/placed_image.h"
+#include "printpath/png_source.h"
+#include "printpath/print_job.h"
 
 namespace {
 
-using inkband::print::PageGeometry;
+using namespace inkband;
+using printpath::InputKind;
+
+constexpr const char* kProgram = "inkband-print";
 
 struct Options {
     char entry = 'K';
-    bool rawFields = false;
-    inkband::jobs::ModeChoice mode;  // the selecting fields of the settings
-    double widthInches = 8.5, heightInches = 11.0;
+    int16_t fields[6] = {};      // group, option A, grade, option B, option C, option D
+    bool fieldGiven[6] = {};
+    std::string page = "Letter";
+    bool pageGiven = false;
     int dpi = 360;
     int pages = 1;
+    bool pagesGiven = false;
     bool formFeed = false;
+    std::string halftone = "diffusion";
+    bool actualSize = false;
     std::string output = "inkband.prn";
+    std::string index;
+    std::vector<std::string> files;
 };
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: inkband-print [options]\n"
-                 "  --entry A..N         mode entry to print (default K)\n"
-                 "  --group N --option-a N --grade N --option-b N --option-c N --option-d N\n"
-                 "                       raw settings fields instead of --entry\n"
-                 "  --page WxH           page size in inches (default 8.5x11)\n"
-                 "  --dpi N              resolution (default 360)\n"
-                 "  --pages N            pages in the job (default 1)\n"
-                 "  --form-feed          a form-feed job\n"
-                 "  --output FILE        printer stream (default inkband.prn)\n");
+// Set by SIGINT and SIGTERM. A file output is removed at once; a stream to
+// standard output stops between two module calls.
+volatile std::sig_atomic_t stopSignal = 0;
+const char* volatile temporaryPath = nullptr;
+
+extern "C" void OnStop(int signal) {
+    stopSignal = signal;
+    const char* path = temporaryPath;
+    if (path != nullptr) {
+        unlink(path);
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+    }
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        auto number = [&](int16_t& field) {
-            const char* text = value();
-            if (text == nullptr) return false;
-            field = static_cast<int16_t>(std::atoi(text));
-            options.rawFields = true;
-            return true;
-        };
-        if (arg == "--entry") {
-            const char* text = value();
-            if (text == nullptr || std::strlen(text) != 1 || text[0] < 'A' || text[0] > 'N') return false;
-            options.entry = text[0];
-        } else if (arg == "--group") {
-            if (!number(options.mode.groupCode)) return false;
-        } else if (arg == "--option-a") {
-            if (!number(options.mode.optionA)) return false;
-        } else if (arg == "--grade") {
-            if (!number(options.mode.gradeCode)) return false;
-        } else if (arg == "--option-b") {
-            if (!number(options.mode.optionB)) return false;
-        } else if (arg == "--option-c") {
-            if (!number(options.mode.optionC)) return false;
-        } else if (arg == "--option-d") {
-            if (!number(options.mode.optionD)) return false;
-        } else if (arg == "--page") {
-            const char* text = value();
-            if (text == nullptr || std::sscanf(text, "%lfx%lf", &options.widthInches, &options.heightInches) != 2) {
-                return false;
-            }
-        } else if (arg == "--dpi") {
-            const char* text = value();
-            if (text == nullptr || (options.dpi = std::atoi(text)) < 36) return false;
-        } else if (arg == "--pages") {
-            const char* text = value();
-            if (text == nullptr || (options.pages = std::atoi(text)) < 1) return false;
-        } else if (arg == "--form-feed") {
-            options.formFeed = true;
-        } else if (arg == "--output") {
-            const char* text = value();
-            if (text == nullptr) return false;
-            options.output = text;
-        } else {
-            return false;
-        }
+void InstallStopHandlers() {
+    printpath::SetSignalHandler(SIGINT, OnStop);
+    printpath::SetSignalHandler(SIGTERM, OnStop);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int Fail(const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return 1;
+}
+
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return cli::kUsageError;
+}
+
+int ParseOptions(int argc, char** argv, Options& options) {
+    CLI::App app("Prints documents, images and raster files, or the built-in test page, through the inkband "
+                 "module into a printer stream.",
+                 kProgram);
+    app.set_version_flag("--version", std::string(kProgram) + " " + INKBAND_VERSION);
+    app.add_option("file", options.files,
+                   "PNG, PDF, PostScript or CUPS/PWG raster files, one page or more each; none: the built-in page");
+    app.add_option("--entry", options.entry, "The mode entry A to N (default K)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return text.size() == 1 && jobs::FindCatalogEntry(text[0]) != nullptr
+                           ? std::string()
+                           : "'" + text + "' is not a mode entry A to N";
+            },
+            "A..N", "entry"));
+    const char* const fieldNames[6] = {"--group", "--option-a", "--grade", "--option-b", "--option-c", "--option-d"};
+    for (int i = 0; i < 6; ++i) {
+        cli::AddWholeNumber(app, fieldNames[i], options.fields[i], INT16_MIN, INT16_MAX,
+                            "A raw settings field, replacing the entry's")
+            ->each([&options, i](const std::string&) { options.fieldGiven[i] = true; });
     }
-    if (!options.rawFields) options.mode = inkband::jobs::ChoiceForEntry(options.entry);
+    app.add_option("--page", options.page,
+                   "Paper: A4, A3, A5, A6, Letter, Legal, Executive, Tabloid, 4x6, 5x7, 8x10, or WIDTHxHEIGHT in "
+                   "inches (8.5x11, 8.5x11in) or millimetres (210x297mm); default Letter. Raster files keep their own.")
+        ->each([&options](const std::string&) { options.pageGiven = true; });
+    cli::AddWholeNumber(app, "--dpi", options.dpi, 36, 4800, "Resolution in dots per inch (default 360)");
+    cli::AddWholeNumber(app, "--pages", options.pages, 1, 10000, "Pages of the built-in page (default 1)")
+        ->each([&options](const std::string&) { options.pagesGiven = true; });
+    app.add_flag("--form-feed", options.formFeed, "A form-feed job");
+    app.add_option("--halftone", options.halftone, "diffusion (default) or dither")
+        ->check(CLI::IsMember({"diffusion", "dither"}));
+    bool fitGiven = false;
+    auto* fit = app.add_flag("--fit", fitGiven, "Scale images and documents to fit the paper (default)");
+    app.add_flag("--actual-size", options.actualSize,
+                 "Images at their own resolution (96 dpi when they state none), documents unscaled")
+        ->excludes(fit);
+    app.add_option("--output", options.output, "The printer stream's file, or - for standard output "
+                                               "(default inkband.prn)");
+    app.add_option("--index", options.index, "Also write the page index (JSON) to FILE")->type_name("FILE");
+    return cli::Parse(app, argc, argv);
+}
+
+// Bytes of one line of every plane at its depth, for the raster rate.
+double PlaneBytesPerLine(const jobs::CatalogEntry& entry, uint32_t width) {
+    double bytes = 0;
+    for (int i = 0; i < entry.inputPlaneCount; ++i) bytes += std::ceil(width * entry.inputs[i].bitsPerPixel / 8.0);
+    return bytes;
+}
+
+bool IsMono(const jobs::CatalogEntry& entry) {
+    for (int i = 0; i < entry.inputPlaneCount; ++i) {
+        const char letter = entry.inputs[i].letter;
+        if (letter == 'C' || letter == 'M' || letter == 'Y') return false;
+    }
     return true;
 }
 
-// One input plane of the page: its letter and raster format.
-struct InputPlane {
-    char letter;
-    int levels;
-    int bits;
+struct Paper {
+    double widthPoints = 0, heightPoints = 0;
+    uint32_t width = 0, height = 0;  // pixels at the resolution
 };
-
-// Renders line y of plane `plane` into `bytes` (packed, first pixel in the
-// top bits) and fills the plane line; false when the line is blank.
-bool RenderPlaneLine(const InputPlane& plane, bool hasBlack, int y, const PageGeometry& page,
-                     std::vector<unsigned char>& bytes, PlaneLine& out) {
-    const int perByte = 8 / plane.bits;
-    bytes.assign(static_cast<std::size_t>((page.width + perByte - 1) / perByte), 0);
-    int first = -1;
-    int last = -1;
-    for (int x = 0; x < page.width; ++x) {
-        const double ink = inkband::print::Ink(plane.letter, hasBlack, x, y, page);
-        if (ink <= 0.0) continue;
-        int level = static_cast<int>(ink * (plane.levels - 1) + inkband::print::DitherThreshold(x, y));
-        if (level > plane.levels - 1) level = plane.levels - 1;
-        if (level == 0) continue;
-        const int shift = 8 - plane.bits * (x % perByte + 1);
-        bytes[static_cast<std::size_t>(x / perByte)] |= static_cast<unsigned char>(level << shift);
-        if (first < 0) first = x;
-        last = x;
-    }
-    out = PlaneLine{};
-    if (first < 0) return false;
-    out.data = bytes.data();
-    out.pixelCount = static_cast<int16_t>(page.width);
-    out.leadingBlank = static_cast<int16_t>(first);
-    out.trailingBlank = static_cast<int16_t>(page.width - 1 - last);
-    return true;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        Usage();
-        return 2;
+    const int parsed = ParseOptions(argc, argv, options);
+    if (parsed >= 0) return parsed;
+
+    // The settings: the entry's fields, any raw field given replacing its own.
+    jobs::ModeChoice choice = jobs::ChoiceForEntry(options.entry);
+    int16_t* const choiceFields[6] = {&choice.groupCode, &choice.optionA, &choice.gradeCode,
+                                      &choice.optionB,   &choice.optionC, &choice.optionD};
+    for (int i = 0; i < 6; ++i) {
+        if (options.fieldGiven[i]) *choiceFields[i] = options.fields[i];
     }
-    PageGeometry page{static_cast<int>(options.widthInches * options.dpi),
-                      static_cast<int>(options.heightInches * options.dpi), options.dpi};
-    if (page.width < 1 || page.width > 32767 || page.height < 1) {
-        std::fprintf(stderr, "inkband-print: a line holds 1 to 32767 pixels; this page has %d\n", page.width);
-        return 2;
+    std::string error;
+    const jobs::CatalogEntry* entry = printpath::EntryOrError(choice, error);
+    if (entry == nullptr) return Fail(error);
+
+    Paper paper;
+    if (!printpath::ParsePaperSize(options.page, paper.widthPoints, paper.heightPoints, error)) {
+        return UsageError("--page: " + error);
+    }
+    const double width = std::round(paper.widthPoints * options.dpi / 72.0);
+    const double height = std::round(paper.heightPoints * options.dpi / 72.0);
+    if (width < 1 || height < 1) {
+        return UsageError("--page " + options.page + ": the " + std::string(width < 1 ? "width" : "height") +
+                          " comes to no pixel at " + std::to_string(options.dpi) + " dpi");
+    }
+    if (width > jobs::kMaxLineWidth) {
+        return UsageError("--page " + options.page + ": the width comes to " + std::to_string(static_cast<long>(width)) +
+                          " pixels at " + std::to_string(options.dpi) + " dpi; a line holds at most " +
+                          std::to_string(jobs::kMaxLineWidth));
+    }
+    paper.width = static_cast<uint32_t>(width);
+    paper.height = static_cast<uint32_t>(height);
+    if (options.pagesGiven && !options.files.empty()) return UsageError("--pages applies to the built-in page only");
+
+    // Every file is looked at before the job starts.
+    std::vector<InputKind> kinds;
+    for (const std::string& file : options.files) {
+        InputKind kind = InputKind::kUnknown;
+        if (!printpath::DetectInputKind(file, kind, error)) return Fail(error);
+        if (kind == InputKind::kUnknown) return Fail(file + " is not a PNG image, PDF, PostScript or CUPS/PWG raster file");
+        kinds.push_back(kind);
     }
 
-    inkband::jobs::JobScript script;
-    script.settings = inkband::jobs::MakeSettings(options.mode, static_cast<int16_t>(page.width),
-                                                  options.formFeed ? 1 : 0);
-    script.pages = options.pages;
-
-    // The raster format of the job's mode, as the settings select it.
-    const inkband::jobs::CatalogEntry* entry = inkband::jobs::EntryForChoice(options.mode);
-    std::vector<InputPlane> planes;
-    bool hasBlack = false;
-    if (entry != nullptr) {
-        for (int i = 0; i < entry->inputPlaneCount; ++i) {
-            const inkband::jobs::InputPlane& input = entry->inputs[i];
-            planes.push_back({input.letter, input.levels, input.bitsPerPixel});
-            hasBlack = hasBlack || input.letter == 'K';
+    std::unique_ptr<printpath::PageSupplier> pages;
+    if (options.files.empty()) {
+        pages = printpath::BuiltInPages(
+            *entry, {static_cast<int>(paper.width), static_cast<int>(paper.height), options.dpi}, options.pages);
+    } else {
+        std::vector<printpath::SourceFactory> sources;
+        for (std::size_t i = 0; i < options.files.size(); ++i) {
+            const std::string file = options.files[i];
+            const InputKind kind = kinds[i];
+            sources.push_back([file, kind, &options, &paper, entry](std::string& failure) -> std::unique_ptr<printpath::RasterSource> {
+                switch (kind) {
+                    case InputKind::kPng:
+                        return std::make_unique<printpath::PlacedImageSource>(
+                            std::make_unique<printpath::PngSource>(file),
+                            printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi),
+                                                 !options.actualSize});
+                    case InputKind::kRaster: return printpath::OpenRasterFile(file, failure);
+                    default: {
+                        printpath::GhostscriptRequest request;
+                        request.input = file;
+                        request.xdpi = request.ydpi = static_cast<uint32_t>(options.dpi);
+                        request.space = IsMono(*entry) ? printpath::ColourSpace::kSW : printpath::ColourSpace::kSRGB;
+                        if (options.pageGiven) {
+                            request.pageWidthPoints = paper.widthPoints;
+                            request.pageHeightPoints = paper.heightPoints;
+                            request.fit = !options.actualSize;
+                        }
+                        return std::make_unique<printpath::GhostscriptSource>(request);
+                    }
+                }
+            });
         }
+        pages = printpath::SequencePages(std::move(sources), *entry);
     }
 
-    std::FILE* file = std::fopen(options.output.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "inkband-print: cannot write %s\n", options.output.c_str());
-        return 1;
+    InstallStopHandlers();
+    const bool toStandardOutput = options.output == "-";
+    std::unique_ptr<printpath::FileSink> file;
+    std::unique_ptr<printpath::StreamSink> descriptor;
+    printpath::StreamSink* sink = nullptr;
+    if (toStandardOutput) {
+        descriptor = std::make_unique<printpath::DescriptorSink>(STDOUT_FILENO, "standard output");
+        sink = descriptor.get();
+    } else {
+        file = std::make_unique<printpath::FileSink>(options.output);
+        if (!file->Open()) return Fail(file->error());
+        temporaryPath = file->temporaryPath();
+        sink = file.get();
     }
-    std::vector<unsigned char> stream;  // kept for the check and the counts
-    bool writeFailed = false;
-    script.send = [&](const ChunkList& list) {
-        inkband::jobs::ForEachChunk(list, [&](const unsigned char* data, uint32_t length) {
-            if (std::fwrite(data, 1, length, file) != length) writeFailed = true;
-            stream.insert(stream.end(), data, data + length);
-        });
-        return !writeFailed;
+
+    printpath::PrintOptions print;
+    print.choice = choice;
+    print.formFeed = options.formFeed;
+    print.halftone = options.halftone == "dither" ? printpath::Halftone::kOrderedDither
+                                                  : printpath::Halftone::kErrorDiffusion;
+    print.stop = &stopSignal;
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point shown = start;
+    double rasterDone = 0;     // plane bytes of the pages before this one
+    bool progressShown = false;
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    printpath::PrintEvents events;
+    events.pageDone = [&](const printpath::PageInfo& page) {
+        rasterDone += PlaneBytesPerLine(*entry, page.width) * page.height;
     };
-    std::vector<std::vector<unsigned char>> lineBytes(planes.size());
-    int64_t rasterBytes = 0;
-    script.lines = [&](int, const inkband::jobs::LineSink& produce) {
-        for (int y = 0; y < page.height; ++y) {
-            RasterLine line{};
-            line.lineNumber = y;
-            bool any = false;
-            for (std::size_t i = 0; i < planes.size(); ++i) {
-                any |= RenderPlaneLine(planes[i], hasBlack, y, page, lineBytes[i], line.planes[i]);
-                rasterBytes += static_cast<int64_t>(lineBytes[i].size());
-            }
-            if (!any) continue;  // a blank line is left out; the module skips it
-            if (!produce(line)) return false;
-        }
-        return true;
-    };
-    script.pageLines = [&](int) { return page.height; };
+    if (terminal) {
+        events.lineDone = [&](const printpath::PageInfo& page, uint32_t lines, const printpath::StreamCounts&) {
+            const Clock::time_point now = Clock::now();
+            if (now - shown < std::chrono::milliseconds(200) && lines != page.height) return;
+            shown = now;
+            const double seconds = std::chrono::duration<double>(now - start).count();
+            const double raster = rasterDone + PlaneBytesPerLine(*entry, page.width) * lines;
+            std::fprintf(stderr, "\rpage %d: %3.0f%%  %.1f MB/s ", page.number, 100.0 * lines / page.height,
+                         seconds > 0 ? raster / seconds / 1e6 : 0.0);
+            std::fflush(stderr);
+            progressShown = true;
+        };
+    }
 
-    const inkband::jobs::JobResult result = inkband::jobs::DriveJob(inkband::jobs::LinkedEntryPoints(), script);
-    const bool closed = std::fclose(file) == 0;
-    if (!result.ok()) {
-        if (result.failedCall == inkband::jobs::CallKind::kInitTwo) {
-            std::fprintf(stderr, "inkband-print: the settings select no mode (OutputInitTwo: status %d)\n",
-                         result.status);
-        } else {
-            std::fprintf(stderr, "inkband-print: %s\n", result.failure.c_str());
-        }
-        return 1;
-    }
-    if (!closed || writeFailed) {
-        std::fprintf(stderr, "inkband-print: writing %s failed\n", options.output.c_str());
-        return 1;
-    }
-    const std::vector<std::size_t> pageStarts(result.pageStarts.begin(), result.pageStarts.end());
-    const int64_t linesProduced = result.lines;
+    const printpath::PrintResult result = printpath::PrintPages(*pages, print, *sink, events);
+    pages.reset();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (progressShown) std::fprintf(stderr, "\r\033[K");
 
-    const inkband::decoder::StreamDecode decoded =
-        inkband::decoder::DecodeStream(stream.data(), stream.size(), pageStarts);
-    if (!decoded.ok) {
-        std::fprintf(stderr, "inkband-print: the stream breaks the wire format: %s\n", decoded.error.c_str());
-        return 1;
+    if (result.stopped) {
+        if (file) file->Discard();
+        std::fprintf(stderr, "%s: stopped by a signal after %d page(s)\n", kProgram, result.pages);
+        std::signal(static_cast<int>(stopSignal), SIG_DFL);
+        raise(static_cast<int>(stopSignal));
+        return 128 + static_cast<int>(stopSignal);
     }
-    const double seconds = result.moduleSeconds;
-    std::printf("%s: entry %c, %dx%d at %d dpi, %d page%s, %lld lines, %lld bands sent, %lld skipped, %zu bytes, "
-                "ratio %.1f:1, %.3f s in the module\n",
-                options.output.c_str(), entry != nullptr ? entry->letter : '?', page.width, page.height, page.dpi,
-                options.pages, options.pages == 1 ? "" : "s", static_cast<long long>(linesProduced),
-                static_cast<long long>(decoded.stats.bandsSent), static_cast<long long>(decoded.stats.bandsSkipped),
-                stream.size(), stream.empty() ? 0.0 : static_cast<double>(rasterBytes) / static_cast<double>(stream.size()),
-                seconds);
+    if (!result.ok) {
+        if (file) file->Discard();
+        return Fail(result.error);
+    }
+    if (file) {
+        temporaryPath = nullptr;
+        if (!file->Commit()) return Fail(file->error());
+    }
+    if (!options.index.empty() && !jobs::WritePageIndex(options.index, result.index, error)) return Fail(error);
+
+    const double megabytes = static_cast<double>(result.rasterBytes) / 1e6;
+    std::fprintf(stderr,
+                 "%s: entry %c, %d page%s, %lld lines, %lld band commands, %lld bands skipped, %llu bytes, "
+                 "ratio %.1f:1; %.3f s in all (%.1f MB/s of raster), %.3f s in the module\n",
+                 toStandardOutput ? "standard output" : options.output.c_str(), entry->letter, result.pages,
+                 result.pages == 1 ? "" : "s", static_cast<long long>(result.lines),
+                 static_cast<long long>(result.stream.bandCommands), static_cast<long long>(result.stream.bandsSkipped),
+                 static_cast<unsigned long long>(result.stream.bytes),
+                 result.stream.bytes == 0 ? 0.0 : static_cast<double>(result.rasterBytes) / static_cast<double>(result.stream.bytes),
+                 seconds, seconds > 0 ? megabytes / seconds : 0.0, result.moduleSeconds);
     return 0;
 }

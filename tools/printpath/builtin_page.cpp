@@ -1,8 +1,8 @@
-#include "print/test_page.h"
+#include "printpath/builtin_page.h"
 
 #include <cstring>
 
-namespace inkband::print {
+namespace inkband::printpath {
 
 namespace {
 
@@ -46,15 +46,6 @@ bool TextPixel(int x, int y, int scale) {
 }
 
 }  // namespace
-
-double DitherThreshold(int x, int y) {
-    // 8 x 8 ordered-dither matrix from its bit-reversal rule.
-    const int a = x & 7;
-    const int b = (x ^ y) & 7;
-    const int value = ((b & 1) << 5) | ((a & 1) << 4) | ((b & 2) << 2) | ((a & 2) << 1) | ((b & 4) >> 1) |
-                      ((a & 4) >> 2);
-    return (value + 0.5) / 64.0;
-}
 
 double Ink(char letter, bool hasBlack, int x, int y, const PageGeometry& page) {
     const int margin = page.dpi / 2;
@@ -106,4 +97,56 @@ double Ink(char letter, bool hasBlack, int x, int y, const PageGeometry& page) {
     }
 }
 
-}  // namespace inkband::print
+namespace {
+
+class BuiltInPage : public TonePage {
+public:
+    BuiltInPage(const jobs::CatalogEntry& entry, const PageGeometry& page) : entry_(entry), page_(page) {
+        for (int i = 0; i < entry.inputPlaneCount; ++i) hasBlack_ = hasBlack_ || entry.inputs[i].letter == 'K';
+    }
+    uint32_t width() const override { return static_cast<uint32_t>(page_.width); }
+    uint32_t height() const override { return static_cast<uint32_t>(page_.height); }
+    uint32_t dpi() const override { return static_cast<uint32_t>(page_.dpi); }
+    bool NextLine(unsigned char* const* tones) override {
+        for (int i = 0; i < entry_.inputPlaneCount; ++i) {
+            for (int x = 0; x < page_.width; ++x) {
+                const double ink = Ink(entry_.inputs[i].letter, hasBlack_, x, y_, page_);
+                tones[i][x] = static_cast<unsigned char>(ink <= 0.0 ? 0 : ink >= 1.0 ? 255 : ink * 255.0 + 0.5);
+            }
+        }
+        ++y_;
+        return true;
+    }
+
+private:
+    const jobs::CatalogEntry& entry_;
+    PageGeometry page_;
+    bool hasBlack_ = false;
+    int y_ = 0;
+};
+
+class BuiltInSupplier : public PageSupplier {
+public:
+    BuiltInSupplier(const jobs::CatalogEntry& entry, const PageGeometry& page, int pages)
+        : entry_(entry), page_(page), pages_(pages) {}
+    SourceStatus NextPage(std::unique_ptr<TonePage>& page) override {
+        if (given_ >= pages_) return SourceStatus::kEnd;
+        ++given_;
+        page = std::make_unique<BuiltInPage>(entry_, page_);
+        return SourceStatus::kPage;
+    }
+
+private:
+    const jobs::CatalogEntry& entry_;
+    PageGeometry page_;
+    int pages_;
+    int given_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PageSupplier> BuiltInPages(const jobs::CatalogEntry& entry, const PageGeometry& page, int pages) {
+    return std::make_unique<BuiltInSupplier>(entry, page, pages);
+}
+
+}  // namespace inkband::printpath

@@ -1,8 +1,14 @@
 // The built-in test page: gradients, fine lines and text-like marks, as
-// continuous tone (0 none, 1 full ink) per plane letter.
+// continuous tone (0 none, 1 full ink) per plane letter. It needs no input
+// file, and reaches every plane of every entry, H and k included.
 #pragma once
 
-namespace inkband::print {
+#include <memory>
+
+#include "jobs/mode_catalog.h"
+#include "printpath/tone_page.h"
+
+namespace inkband::printpath {
 
 struct PageGeometry {
     int width;   // pixels
@@ -15,7 +21,7 @@ struct PageGeometry {
 // a K plane; without one, text and lines go to the k plane.
 double Ink(char letter, bool hasBlack, int x, int y, const PageGeometry& page);
 
-// Ordered-dither threshold in [0, 1) for a pixel.
-double DitherThreshold(int x, int y);
+// `pages` built-in pages of `page`'s size for `entry`'s planes.
+std::unique_ptr<PageSupplier> BuiltInPages(const jobs::CatalogEntry& entry, const PageGeometry& page, int pages);
 
-}  // namespace inkband::print
+}  // namespace inkband::printpath

@@ -1,0 +1,329 @@
+// The filter's time for one A4 page at 600 dpi in 8-bit CMYK (4961 x 7016
+// pixels, 139 MB of raster), printed with entry C (C and M at 6 levels,
+// Y at 4, K at 3), split by stage:
+//
+//   RasterRead  libcups reads the page's lines from a file in memory
+//   Colour      CMYK lines to the entry's tone lines
+//   Halftone    tone lines to levels (error diffusion; and the dither)
+//   Pack        levels to packed plane lines with their blank margins
+//   Module      the packed lines through the module's entry points
+//   WholePage   all of it, as rastertoinkband runs it, to a sink that
+//               only counts
+//   Memcpy      a copy of the page's raster: the peer the others are read
+//               against
+//
+// Two pages: "photo", ink everywhere (the worst case for the levels), and
+// "document", the built-in test page (margins, text, blank stretches).
+#include <benchmark/benchmark.h>
+#include <cups/raster.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "jobs/entry_points.h"
+#include "jobs/job_driver.h"
+#include "jobs/mode_catalog.h"
+#include "jobs/settings_builder.h"
+#include "printpath/builtin_page.h"
+#include "printpath/colour.h"
+#include "printpath/cups_raster_source.h"
+#include "printpath/halftone.h"
+#include "printpath/packing.h"
+#include "printpath/print_job.h"
+
+namespace {
+
+using namespace inkband;
+
+constexpr uint32_t kWidth = 4961;   // 210 mm at 600 dpi
+constexpr uint32_t kHeight = 7016;  // 297 mm
+constexpr uint32_t kDpi = 600;
+constexpr char kEntry = 'C';
+
+const jobs::CatalogEntry& Entry() { return *jobs::FindCatalogEntry(kEntry); }
+
+std::vector<int> Levels() {
+    std::vector<int> levels;
+    for (int i = 0; i < Entry().inputPlaneCount; ++i) levels.push_back(Entry().inputs[i].levels);
+    return levels;
+}
+
+// A page's raster in a memory file, with its stages' results kept whole so
+// that each stage can be timed alone.
+struct Page {
+    int fd = -1;                          // the CUPS raster, in memory
+    std::vector<unsigned char> raster;    // the pixels, line after line
+    std::vector<std::vector<unsigned char>> tones;   // per plane, the whole page
+    std::vector<std::vector<unsigned char>> levels;  // per plane, the whole page
+    std::vector<std::vector<printpath::Span>> spans;
+};
+
+void WriteRaster(Page& page) {
+    page.fd = memfd_create("page.ras", 0);
+    cups_raster_t* raster = cupsRasterOpen(page.fd, CUPS_RASTER_WRITE);
+    cups_page_header2_t header;
+    std::memset(&header, 0, sizeof header);
+    header.HWResolution[0] = header.HWResolution[1] = kDpi;
+    header.cupsWidth = kWidth;
+    header.cupsHeight = kHeight;
+    header.cupsColorSpace = CUPS_CSPACE_CMYK;
+    header.cupsBitsPerColor = 8;
+    header.cupsBitsPerPixel = 32;
+    header.cupsBytesPerLine = kWidth * 4;
+    header.cupsNumColors = 4;
+    header.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    cupsRasterWriteHeader2(raster, &header);
+    cupsRasterWritePixels(raster, page.raster.data(), static_cast<unsigned>(page.raster.size()));
+    cupsRasterClose(raster);
+}
+
+// Colour, levels and spans of the whole page, once.
+void Prepare(Page& page) {
+    WriteRaster(page);
+    const jobs::CatalogEntry& entry = Entry();
+    const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
+    const std::size_t size = std::size_t{kWidth} * kHeight;
+    page.tones.assign(planes, std::vector<unsigned char>(size));
+    page.levels.assign(planes, std::vector<unsigned char>(size));
+    page.spans.assign(planes, std::vector<printpath::Span>(kHeight));
+    printpath::ColourConverter converter(printpath::ChunkyFormat(printpath::ColourSpace::kCMYK, 8, kWidth, kHeight, kDpi, kDpi),
+                                         entry);
+    printpath::LineHalftoner halftoner(printpath::Halftone::kErrorDiffusion, Levels(), kWidth);
+    std::vector<unsigned char*> tones(planes);
+    std::vector<unsigned char*> levels(planes);
+    std::vector<printpath::Span> spans(planes);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        const std::size_t at = std::size_t{y} * kWidth;
+        for (std::size_t i = 0; i < planes; ++i) {
+            tones[i] = page.tones[i].data() + at;
+            levels[i] = page.levels[i].data() + at;
+        }
+        converter.Convert(page.raster.data() + at * 4, tones.data());
+        halftoner.Reduce(tones.data(), levels.data(), spans.data(), y);
+        for (std::size_t i = 0; i < planes; ++i) page.spans[i][y] = spans[i];
+    }
+}
+
+const Page& Photo() {
+    static const std::unique_ptr<Page> page = [] {
+        auto made = std::make_unique<Page>();
+        made->raster.resize(std::size_t{kWidth} * kHeight * 4);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            unsigned char* line = made->raster.data() + std::size_t{y} * kWidth * 4;
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                line[4 * x] = static_cast<unsigned char>(x * 255 / kWidth);
+                line[4 * x + 1] = static_cast<unsigned char>(y * 255 / kHeight);
+                line[4 * x + 2] = static_cast<unsigned char>((x + y) / 8);
+                line[4 * x + 3] = static_cast<unsigned char>(((x / 16) ^ (y / 16)) & 63);
+            }
+        }
+        Prepare(*made);
+        return made;
+    }();
+    return *page;
+}
+
+const Page& Document() {
+    static const std::unique_ptr<Page> page = [] {
+        auto made = std::make_unique<Page>();
+        made->raster.resize(std::size_t{kWidth} * kHeight * 4);
+        const printpath::PageGeometry geometry{static_cast<int>(kWidth), static_cast<int>(kHeight), static_cast<int>(kDpi)};
+        const char letters[4] = {'C', 'M', 'Y', 'K'};
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            unsigned char* line = made->raster.data() + std::size_t{y} * kWidth * 4;
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    const double ink = printpath::Ink(letters[c], true, static_cast<int>(x), static_cast<int>(y), geometry);
+                    line[4 * x + static_cast<uint32_t>(c)] = static_cast<unsigned char>(ink <= 0 ? 0 : ink >= 1 ? 255 : ink * 255);
+                }
+            }
+        }
+        Prepare(*made);
+        return made;
+    }();
+    return *page;
+}
+
+const Page& PageOf(const benchmark::State& state) { return state.range(0) == 0 ? Photo() : Document(); }
+
+void Label(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "photo" : "document");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t{kWidth} * kHeight * 4);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const Page& page = PageOf(state);
+    std::vector<unsigned char> copy(page.raster.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), page.raster.data(), page.raster.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    Label(state);
+}
+
+void BM_RasterRead(benchmark::State& state) {
+    const Page& page = PageOf(state);
+    std::vector<unsigned char> line(std::size_t{kWidth} * 4);
+    for (auto _ : state) {
+        lseek(page.fd, 0, SEEK_SET);
+        printpath::CupsRasterSource source(page.fd, "page");
+        printpath::PageFormat format;
+        source.NextPage(format);
+        for (uint32_t y = 0; y < kHeight; ++y) source.ReadLine(line.data());
+        benchmark::DoNotOptimize(line.data());
+    }
+    Label(state);
+}
+
+void BM_Colour(benchmark::State& state) {
+    const Page& page = PageOf(state);
+    const jobs::CatalogEntry& entry = Entry();
+    std::vector<std::vector<unsigned char>> tones(static_cast<std::size_t>(entry.inputPlaneCount),
+                                                  std::vector<unsigned char>(kWidth));
+    std::vector<unsigned char*> pointers;
+    for (auto& tone : tones) pointers.push_back(tone.data());
+    printpath::ColourConverter converter(printpath::ChunkyFormat(printpath::ColourSpace::kCMYK, 8, kWidth, kHeight, kDpi, kDpi),
+                                         entry);
+    for (auto _ : state) {
+        for (uint32_t y = 0; y < kHeight; ++y) converter.Convert(page.raster.data() + std::size_t{y} * kWidth * 4, pointers.data());
+        benchmark::DoNotOptimize(pointers.data());
+    }
+    Label(state);
+}
+
+void Halftone(benchmark::State& state, printpath::Halftone method) {
+    const Page& page = PageOf(state);
+    const auto planes = static_cast<std::size_t>(Entry().inputPlaneCount);
+    std::vector<std::vector<unsigned char>> rows(planes, std::vector<unsigned char>(kWidth));
+    std::vector<const unsigned char*> tones(planes);
+    std::vector<unsigned char*> levels(planes);
+    std::vector<printpath::Span> spans(planes);
+    for (std::size_t i = 0; i < planes; ++i) levels[i] = rows[i].data();
+    for (auto _ : state) {
+        printpath::LineHalftoner halftoner(method, Levels(), kWidth);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (std::size_t i = 0; i < planes; ++i) tones[i] = page.tones[i].data() + std::size_t{y} * kWidth;
+            halftoner.Reduce(tones.data(), levels.data(), spans.data(), y);
+            benchmark::DoNotOptimize(spans.data());
+        }
+    }
+    Label(state);
+}
+
+void BM_Halftone(benchmark::State& state) { Halftone(state, printpath::Halftone::kErrorDiffusion); }
+void BM_HalftoneDither(benchmark::State& state) { Halftone(state, printpath::Halftone::kOrderedDither); }
+
+void BM_Pack(benchmark::State& state) {
+    const Page& page = PageOf(state);
+    const jobs::CatalogEntry& entry = Entry();
+    for (auto _ : state) {
+        for (int i = 0; i < entry.inputPlaneCount; ++i) {
+            printpath::PlanePacker packer(entry.inputs[i].bitsPerPixel, kWidth);
+            const auto plane = static_cast<std::size_t>(i);
+            PlaneLine line{};
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                packer.Pack(page.levels[plane].data() + std::size_t{y} * kWidth, page.spans[plane][y], line);
+                benchmark::DoNotOptimize(line.data);
+            }
+        }
+    }
+    Label(state);
+}
+
+// The packed lines handed to the module, one page's worth, with their
+// plane lines (the module may rewrite the bytes, so each run copies them).
+void BM_Module(benchmark::State& state) {
+    const Page& page = PageOf(state);
+    const jobs::CatalogEntry& entry = Entry();
+    const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
+    std::vector<std::vector<std::vector<unsigned char>>> packed(planes, std::vector<std::vector<unsigned char>>(kHeight));
+    std::vector<std::vector<PlaneLine>> lines(planes, std::vector<PlaneLine>(kHeight));
+    for (std::size_t i = 0; i < planes; ++i) {
+        printpath::PlanePacker packer(entry.inputs[i].bitsPerPixel, kWidth);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            packer.Pack(page.levels[i].data() + std::size_t{y} * kWidth, page.spans[i][y], lines[i][y]);
+            if (lines[i][y].data != nullptr) packed[i][y] = packer.bytes();
+        }
+    }
+    std::vector<std::vector<unsigned char>> work(planes);
+    double moduleSeconds = 0;
+    for (auto _ : state) {
+        jobs::JobScript script;
+        script.settings = jobs::MakeSettings(entry.choice, static_cast<int16_t>(kWidth));
+        script.lines = [&](int, const jobs::LineSink& produce) {
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                RasterLine line{};
+                line.lineNumber = static_cast<int32_t>(y);
+                bool any = false;
+                for (std::size_t i = 0; i < planes; ++i) {
+                    line.planes[i] = lines[i][y];
+                    if (line.planes[i].data == nullptr) continue;
+                    work[i] = packed[i][y];
+                    line.planes[i].data = work[i].data();
+                    any = true;
+                }
+                if (any && !produce(line)) return false;
+            }
+            return true;
+        };
+        script.send = [](const ChunkList& list) {
+            benchmark::DoNotOptimize(list.count);
+            return true;
+        };
+        const jobs::JobResult result = jobs::DriveJob(jobs::LinkedEntryPoints(), script);
+        if (!result.ok()) state.SkipWithError(result.failure.c_str());
+        moduleSeconds += result.moduleSeconds;
+    }
+    state.counters["module_s"] = benchmark::Counter(moduleSeconds / static_cast<double>(state.iterations()));
+    Label(state);
+}
+
+class CountingSink : public printpath::StreamSink {
+public:
+    bool Write(const unsigned char*, std::size_t length) override {
+        bytes += length;
+        return true;
+    }
+    std::size_t bytes = 0;
+};
+
+void BM_WholePage(benchmark::State& state) {
+    const Page& page = PageOf(state);
+    double moduleSeconds = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        lseek(page.fd, 0, SEEK_SET);
+        printpath::CupsRasterSource source(page.fd, "page");
+        const std::unique_ptr<printpath::PageSupplier> pages = printpath::RasterPages(source, Entry());
+        CountingSink sink;
+        printpath::PrintOptions options;
+        options.choice = Entry().choice;
+        const printpath::PrintResult result = printpath::PrintPages(*pages, options, sink);
+        if (!result.ok) state.SkipWithError(result.error.c_str());
+        moduleSeconds += result.moduleSeconds;
+        bytes = sink.bytes;
+    }
+    state.counters["module_s"] = benchmark::Counter(moduleSeconds / static_cast<double>(state.iterations()));
+    state.counters["stream_MB"] = benchmark::Counter(static_cast<double>(bytes) / 1e6);
+    Label(state);
+}
+
+constexpr int kPhoto = 0;
+constexpr int kDocument = 1;
+
+BENCHMARK(BM_Memcpy)->Arg(kPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterRead)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Colour)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Halftone)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalftoneDither)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pack)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Module)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePage)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

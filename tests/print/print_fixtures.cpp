@@ -1,0 +1,187 @@
+#include "print_fixtures.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "printpath/child_process.h"
+
+extern char** environ;
+
+namespace inkband::test {
+
+std::string TestPagePath() { return INKBAND_TEST_PAGE; }
+std::string FilterPath() { return INKBAND_FILTER; }
+std::string PreFilterPath() { return INKBAND_PRE_FILTER; }
+std::string PrintToolPath() { return INKBAND_PRINT_TOOL; }
+std::string CheckStreamPath() { return INKBAND_CHECK_STREAM; }
+std::string PpdPath() { return INKBAND_PPD_FILE; }
+
+std::string TestFolder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(INKBAND_TEST_OUTPUT) / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input, const std::string& outputFile,
+               const std::vector<std::string>& environment, double seconds) {
+    ProgramRun run;
+    std::FILE* errors = std::tmpfile();
+    std::FILE* output = outputFile.empty() ? std::tmpfile() : std::fopen(outputFile.c_str(), "wb");
+    const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<std::string> variables;
+    if (!environment.empty()) {
+        // The caller's variables, those named in `environment` replaced.
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            const std::string name = text.substr(0, text.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& given : environment) replaced = replaced || given.compare(0, name.size(), name) == 0;
+            if (!replaced) variables.push_back(text);
+        }
+        variables.insert(variables.end(), environment.begin(), environment.end());
+    }
+    printpath::ChildProcess child;
+    printpath::ChildStreams streams;
+    streams.in = in;
+    streams.out = output != nullptr ? fileno(output) : -1;
+    streams.err = errors != nullptr ? fileno(errors) : -1;
+    if (in >= 0 && output != nullptr && errors != nullptr && child.Start(argv, streams, variables)) {
+        if (!child.WaitFor(seconds, run.status)) {
+            child.Signal(SIGKILL);
+            child.Wait();
+            run.status = -1;
+            run.errors = "(ran out of time) ";
+        }
+    } else {
+        run.errors = child.error();
+    }
+    if (in >= 0) close(in);
+    auto slurp = [](std::FILE* file) {
+        std::string text;
+        std::fflush(file);
+        std::rewind(file);
+        char buffer[65536];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+        return text;
+    };
+    if (errors != nullptr) {
+        run.errors += slurp(errors);
+        std::fclose(errors);
+    }
+    if (output != nullptr) {
+        if (outputFile.empty()) run.output = slurp(output);
+        std::fclose(output);
+    }
+    return run;
+}
+
+std::string RenderTestPage(const printpath::GhostscriptRequest& request, const std::string& raster) {
+    printpath::GhostscriptRequest page = request;
+    page.input = TestPagePath();
+    std::string absolute;
+    std::string error;
+    if (!printpath::AbsolutePath(page.input, absolute, error)) return error;
+    const ProgramRun run = RunProgram(printpath::GhostscriptArguments(page, absolute), "", raster);
+    if (run.status != 0) return "Ghostscript: exit " + std::to_string(run.status) + ": " + run.errors;
+    return "";
+}
+
+namespace {
+
+std::vector<uint8_t> Unpack(const printpath::DumpedPlane& plane, int bits, uint32_t width) {
+    std::vector<uint8_t> levels(width, 0);
+    if (!plane.present) return levels;
+    const uint32_t perByte = static_cast<uint32_t>(8 / bits);
+    for (uint32_t x = 0; x < width && x / perByte < plane.bytes.size(); ++x) {
+        const int shift = 8 - bits * static_cast<int>(x % perByte + 1);
+        levels[x] = static_cast<uint8_t>((plane.bytes[x / perByte] >> shift) & ((1 << bits) - 1));
+    }
+    return levels;
+}
+
+}  // namespace
+
+std::string MakeTestPagePdf(const std::string& pdf) {
+    const ProgramRun run = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                       "-sOutputFile=" + pdf, TestPagePath()});
+    return run.status == 0 ? "" : "Ghostscript: exit " + std::to_string(run.status) + ": " + run.errors;
+}
+
+void WritePng(const std::string& path, int colourType, int depth, uint32_t width, uint32_t height,
+              const std::vector<std::vector<unsigned char>>& rows, bool interlaced, uint32_t dpi) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
+        png_set_PLTE(png, info, palette, 2);
+    }
+    if (dpi != 0) {
+        const auto perMetre = static_cast<png_uint_32>(dpi / 0.0254 + 0.5);
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    std::vector<png_bytep> pointers;
+    for (const auto& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+std::vector<uint8_t> PlaneLevels(const ModeInfo& mode, const printpath::DumpedPage& page, int plane, int32_t y) {
+    for (const printpath::DumpedLine& line : page.lines) {
+        if (line.lineNumber == y) {
+            return Unpack(line.planes[static_cast<std::size_t>(plane)], mode.bitsPerPixel[static_cast<std::size_t>(plane)],
+                          page.width);
+        }
+    }
+    return std::vector<uint8_t>(page.width, 0);
+}
+
+PixelPage DumpToPixels(const ModeInfo& mode, const printpath::DumpedPage& page) {
+    PixelPage pixels;
+    pixels.pageLines = static_cast<int32_t>(page.height);
+    for (const printpath::DumpedLine& line : page.lines) {
+        PixelLine pixelLine;
+        pixelLine.lineNumber = line.lineNumber;
+        for (int i = 0; i < mode.inputPlanes; ++i) {
+            const printpath::DumpedPlane& dumped = line.planes[static_cast<std::size_t>(i)];
+            PixelPlane plane;
+            plane.present = dumped.present;
+            if (dumped.present) {
+                plane.levels = Unpack(dumped, mode.bitsPerPixel[static_cast<std::size_t>(i)], page.width);
+                plane.leadingBlank = dumped.leadingBlank;
+                plane.trailingBlank = dumped.trailingBlank;
+            }
+            pixelLine.planes.push_back(std::move(plane));
+        }
+        pixels.lines.push_back(std::move(pixelLine));
+    }
+    return pixels;
+}
+
+}  // namespace inkband::test

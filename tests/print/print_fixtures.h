@@ -1,0 +1,67 @@
+// What the print path's tests share: programs run for real (the filters,
+// inkband-print, Ghostscript) with their streams in files, a folder per
+// test, the project's test page rendered to raster, and the planes a job
+// handed the module set beside what the decoder reads back.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "decoder/stream_decoder.h"
+#include "printpath/ghostscript.h"
+#include "printpath/plane_dump.h"
+#include "support/page_model.h"
+
+namespace inkband::test {
+
+// The test page (tests/print/test_page.ps) and the programs, from the build.
+std::string TestPagePath();
+std::string FilterPath();          // rastertoinkband
+std::string PreFilterPath();       // gstoinkband
+std::string PrintToolPath();       // inkband-print
+std::string CheckStreamPath();     // inkband-check-stream
+std::string PpdPath();             // the generated PPD
+
+struct ProgramRun {
+    int status = -1;         // exit status, 128 + signal, -1 when it did not start or run out of time
+    std::string output;      // standard output (when no file was given for it)
+    std::string errors;      // standard error
+};
+
+// Runs `argv` with standard input from `input` (empty: /dev/null) and
+// standard output to `outputFile` (empty: captured), waiting at most
+// `seconds`. `environment` entries (NAME=value) join the caller's, replacing those
+// of the same name.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = "",
+               const std::string& outputFile = "", const std::vector<std::string>& environment = {},
+               double seconds = 120);
+
+// A fresh, empty folder for a test under the build tree.
+std::string TestFolder(const std::string& name);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Renders the test page with Ghostscript's cups device to `raster`; the
+// empty string, or Ghostscript's complaint.
+std::string RenderTestPage(const printpath::GhostscriptRequest& request, const std::string& raster);
+
+// The test page as PDF, made by Ghostscript; "" or Ghostscript's complaint.
+std::string MakeTestPagePdf(const std::string& pdf);
+
+// A PNG image written with libpng: `rows` as libpng takes them for
+// `colourType` at `depth`, optionally interlaced, with a resolution when
+// `dpi` is not 0.
+void WritePng(const std::string& path, int colourType, int depth, uint32_t width, uint32_t height,
+              const std::vector<std::vector<unsigned char>>& rows, bool interlaced = false, uint32_t dpi = 0);
+
+// One page of a plane dump as levels, for the page model.
+PixelPage DumpToPixels(const ModeInfo& mode, const printpath::DumpedPage& page);
+
+// A plane's levels on line `y` of a dumped page (0 where nothing was handed
+// over), `width` of them.
+std::vector<uint8_t> PlaneLevels(const ModeInfo& mode, const printpath::DumpedPage& page, int plane, int32_t y);
+
+}  // namespace inkband::test

@@ -1,0 +1,565 @@
+// The CUPS filter with the real parts running: the project's PostScript
+// test page rendered by Ghostscript's cups device in several colour spaces,
+// depths and colour orders, printed by rastertoinkband, decoded by the
+// project's decoder; the decoded planes must be exactly the planes the
+// filter handed the module (its --dump-planes), and the colours must land
+// where they belong. Then the filter's refusals, copies, cancelling, and
+// gstoinkband with the queue's PPD.
+#include <cups/ppd.h>
+#include <cups/raster.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "filter/ppd_text.h"
+#include "jobs/line_limits.h"
+#include "jobs/page_index.h"
+#include "print_fixtures.h"
+#include "printpath/child_process.h"
+
+// The PPD API is how libcups reads a queue's PPD.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace inkband::test {
+namespace {
+
+using printpath::ColourOrder;
+using printpath::ColourSpace;
+
+constexpr uint32_t kDpi = 100;
+constexpr double kPageHeightPoints = 216;  // the test page is 288 x 216 points
+
+struct FilterCase {
+    const char* name;
+    ColourSpace space;
+    int bits;
+    ColourOrder order;
+    char entry;
+    bool formFeed;
+    bool dither;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
+
+// A rectangle of the test page in points (lower left origin), inset by two
+// pixels so that edges do not count.
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+class PageLevels {
+public:
+    PageLevels(const ModeInfo& mode, const printpath::DumpedPage& page) : mode_(mode), width_(page.width) {
+        rows_.resize(static_cast<std::size_t>(mode.inputPlanes));
+        for (int i = 0; i < mode.inputPlanes; ++i) {
+            rows_[static_cast<std::size_t>(i)].assign(page.height, std::vector<uint8_t>(page.width, 0));
+        }
+        const PixelPage pixels = DumpToPixels(mode, page);
+        for (const PixelLine& line : pixels.lines) {
+            for (int i = 0; i < mode.inputPlanes; ++i) {
+                const PixelPlane& plane = line.planes[static_cast<std::size_t>(i)];
+                if (plane.present) rows_[static_cast<std::size_t>(i)][static_cast<std::size_t>(line.lineNumber)] = plane.levels;
+            }
+        }
+    }
+
+    // The mean ink of `plane` over `box`, 0 to 1 (level / top level).
+    double Ink(int plane, const Box& box) const {
+        const double scale = kDpi / 72.0;
+        const int x0 = static_cast<int>(box.x0 * scale) + 2, x1 = static_cast<int>(box.x1 * scale) - 2;
+        const int y0 = static_cast<int>((kPageHeightPoints - box.y1) * scale) + 2;
+        const int y1 = static_cast<int>((kPageHeightPoints - box.y0) * scale) - 2;
+        const double top = mode_.levels[static_cast<std::size_t>(plane)] - 1;
+        double sum = 0;
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                sum += rows_[static_cast<std::size_t>(plane)][static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] / top;
+                ++count;
+            }
+        }
+        return count == 0 ? 0 : sum / count;
+    }
+
+    // Ink of the planes of `letter` over `box`.
+    double Letter(char letter, const Box& box) const {
+        double ink = 0;
+        for (int i = 0; i < mode_.inputPlanes; ++i) {
+            if (mode_.catalog->inputs[i].letter == letter) ink += Ink(i, box);
+        }
+        return ink;
+    }
+
+    // Black ink: K, and k at half its weight beside a K (a light black), or
+    // at full weight where it is the only black.
+    double Black(const Box& box) const {
+        const bool both = Has('K') && Has('k');
+        return Letter('K', box) + (both ? 0.5 : 1.0) * Letter('k', box);
+    }
+
+    bool Has(char letter) const {
+        for (int i = 0; i < mode_.inputPlanes; ++i) {
+            if (mode_.catalog->inputs[i].letter == letter) return true;
+        }
+        return false;
+    }
+
+    // Whether `plane` has any ink anywhere on the page.
+    bool Any(int plane) const {
+        for (const auto& row : rows_[static_cast<std::size_t>(plane)]) {
+            for (uint8_t level : row) {
+                if (level != 0) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const ModeInfo& mode_;
+    uint32_t width_;
+    std::vector<std::vector<std::vector<uint8_t>>> rows_;
+};
+
+const Box kCmykCyan{12, 12, 36, 36};
+const Box kRgbCyan{12, 48, 36, 72};
+const Box kTitle{12, 192, 150, 206};
+const Box kWhite{168, 12, 236, 40};
+const Box kGrey{240, 12, 264, 36};
+
+bool Colourful(ColourSpace space) {
+    return space != ColourSpace::kW && space != ColourSpace::kSW && space != ColourSpace::kK;
+}
+
+class FilterPrintsTestPage : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterPrintsTestPage, DecodedPlanesAreTheFilterPlanesAndColoursLandRight) {
+    const FilterCase& c = GetParam();
+    const std::string folder = TestFolder(std::string("filter-") + c.name);
+    printpath::GhostscriptRequest request;
+    request.xdpi = request.ydpi = kDpi;
+    request.space = c.space;
+    request.bitsPerColour = c.bits;
+    request.order = c.order;
+    const std::string raster = folder + "/page.ras";
+    ASSERT_EQ(RenderTestPage(request, raster), "");
+
+    std::string options = std::string("InkbandEntry=") + c.entry;
+    if (c.formFeed) options += " InkbandFormFeed=True";
+    if (c.dither) options += " InkbandHalftone=Dither";
+    const std::string stream = folder + "/page.prn";
+    const ProgramRun run = RunProgram({FilterPath(), "--dump-planes", folder + "/planes.dump", "--index", folder + "/page.json",
+                                "7", "tester", "test page", "1", options, raster},
+                               "", stream);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("PAGE: 1 1\n"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("PAGE: 2 1\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("ERROR:"), std::string::npos) << run.errors;
+
+    jobs::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/page.json", index, error)) << error;
+    ASSERT_EQ(index.pages.size(), 2u);
+    EXPECT_EQ(index.formFeed, c.formFeed);
+    std::vector<std::size_t> starts;
+    for (const jobs::IndexedPage& page : index.pages) {
+        starts.push_back(page.offset);
+        EXPECT_EQ(page.entry, c.entry);
+        EXPECT_EQ(page.width, 400);
+        EXPECT_EQ(page.lines, 300);
+    }
+    const std::string bytes = ReadFile(stream);
+    const decoder::StreamDecode decoded =
+        decoder::DecodeStream(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), starts);
+    ASSERT_TRUE(decoded.ok) << "byte " << decoded.errorOffset << ": " << decoded.error;
+    ASSERT_EQ(decoded.pages.size(), 2u);
+
+    std::vector<printpath::DumpedPage> dumped;
+    ASSERT_TRUE(printpath::ReadPlaneDump(folder + "/planes.dump", dumped, error)) << error;
+    ASSERT_EQ(dumped.size(), 2u);
+    const ModeInfo mode = DescribeMode(c.entry);
+    for (std::size_t page = 0; page < 2; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page + 1);
+        EXPECT_EQ(Nonempty(decoded.pages[page].planes),
+                  Nonempty(ExpectedRasters(mode, DumpToPixels(mode, dumped[page]), c.formFeed)));
+    }
+
+    // Where the colours land, on page 1.
+    const PageLevels levels(mode, dumped[0]);
+    const bool colourEntry = levels.Has('C');
+    EXPECT_GT(levels.Black(kTitle), 0.05) << "black text on the black plane";
+    EXPECT_NEAR(levels.Black(kGrey), 0.5, 0.06) << "a 50% grey patch";
+    for (int i = 0; i < mode.inputPlanes; ++i) {
+        EXPECT_EQ(levels.Ink(i, kWhite), 0.0) << "white stays blank in plane " << mode.catalog->inputs[i].letter;
+        if (mode.catalog->inputs[i].letter == 'H') {
+            EXPECT_FALSE(levels.Any(i)) << "the H plane has no colour to print";
+        }
+    }
+    if (colourEntry) {
+        for (char letter : {'C', 'M', 'Y'}) {
+            EXPECT_EQ(levels.Letter(letter, kTitle), 0.0) << "black text on " << letter;
+            // Ghostscript's own conversion of grey to CMY is a shade off
+            // neutral (128, 127, 128); no more than that may show.
+            EXPECT_LT(levels.Letter(letter, kGrey), 0.01) << "grey on " << letter;
+        }
+        if (Colourful(c.space)) {
+            const bool cmykFamily = c.space == ColourSpace::kCMYK || c.space == ColourSpace::kKCMY;
+            const Box& cyan = cmykFamily ? kCmykCyan : kRgbCyan;
+            EXPECT_GT(levels.Letter('C', cyan), 0.95) << "a cyan patch on C";
+            EXPECT_EQ(levels.Letter('M', cyan), 0.0);
+            EXPECT_EQ(levels.Letter('Y', cyan), 0.0);
+            EXPECT_EQ(levels.Black(cyan), 0.0);
+        } else {
+            // A grey page puts no ink on the colour planes at all.
+            for (int i = 0; i < mode.inputPlanes; ++i) {
+                const char letter = mode.catalog->inputs[i].letter;
+                if (letter == 'C' || letter == 'M' || letter == 'Y') {
+                    EXPECT_FALSE(levels.Any(i)) << letter;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColourSpacesAndDepths, FilterPrintsTestPage,
+    testing::Values(FilterCase{"srgb8_entry_k", ColourSpace::kSRGB, 8, ColourOrder::kChunky, 'K', false, false},
+                    FilterCase{"rgb16_banded_entry_b", ColourSpace::kRGB, 16, ColourOrder::kBanded, 'B', false, false},
+                    FilterCase{"cmyk8_entry_a", ColourSpace::kCMYK, 8, ColourOrder::kChunky, 'A', false, false},
+                    FilterCase{"kcmy8_banded_entry_g", ColourSpace::kKCMY, 8, ColourOrder::kBanded, 'G', false, false},
+                    FilterCase{"cmy8_entry_n", ColourSpace::kCMY, 8, ColourOrder::kChunky, 'N', false, false},
+                    FilterCase{"cmyk16_banded_entry_h_form_feed", ColourSpace::kCMYK, 16, ColourOrder::kBanded, 'H',
+                               true, false},
+                    FilterCase{"sw8_entry_d", ColourSpace::kSW, 8, ColourOrder::kChunky, 'D', false, false},
+                    FilterCase{"w4_entry_c", ColourSpace::kW, 4, ColourOrder::kChunky, 'C', false, false},
+                    FilterCase{"k2_entry_e", ColourSpace::kK, 2, ColourOrder::kChunky, 'E', false, false},
+                    FilterCase{"k1_entry_m_form_feed", ColourSpace::kK, 1, ColourOrder::kChunky, 'M', true, false},
+                    FilterCase{"rgb1_entry_b", ColourSpace::kRGB, 1, ColourOrder::kChunky, 'B', false, false},
+                    FilterCase{"cmy2_banded_entry_f", ColourSpace::kCMY, 2, ColourOrder::kBanded, 'F', false, false},
+                    FilterCase{"srgb8_entry_l_dither", ColourSpace::kSRGB, 8, ColourOrder::kChunky, 'L', false, true}),
+    [](const testing::TestParamInfo<FilterCase>& param) { return std::string(param.param.name); });
+
+// A raster written byte by byte: the sync word and a header as libcups
+// reads it (native byte order, uncompressed), then `pixels` bytes.
+std::string RawRaster(unsigned space, unsigned bits, unsigned order, unsigned width, unsigned height,
+                      std::size_t pixels) {
+    cups_page_header2_t header;
+    std::memset(&header, 0, sizeof header);
+    header.HWResolution[0] = header.HWResolution[1] = 100;
+    header.cupsWidth = width;
+    header.cupsHeight = height;
+    header.cupsColorSpace = static_cast<cups_cspace_t>(space);
+    header.cupsBitsPerColor = bits;
+    header.cupsColorOrder = static_cast<cups_order_t>(order);
+    const unsigned colours = space == CUPS_CSPACE_K || space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW ? 1
+                             : space == CUPS_CSPACE_CMYK                                              ? 4
+                                                                                                      : 3;
+    header.cupsNumColors = colours;
+    header.cupsBitsPerPixel = order == CUPS_ORDER_CHUNKED ? colours * bits : bits;
+    header.cupsBytesPerLine = (width * colours * bits + 7) / 8;
+    const uint32_t sync = CUPS_RASTER_SYNC;
+    std::string bytes(reinterpret_cast<const char*>(&sync), 4);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(pixels, '\0');
+    return bytes;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string input;
+    const char* options;
+    const char* reason;      // a part of the ERROR: line
+    bool nothingWritten;     // refused before the first byte of the stream
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class FilterRefuses : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FilterRefuses, WithAnErrorAndNoCompleteJob) {
+    const RefusalCase& c = GetParam();
+    const std::string folder = TestFolder(std::string("refuse-") + c.name);
+    WriteFile(folder + "/input.ras", c.input);
+    const ProgramRun run = RunProgram({FilterPath(), "3", "tester", "bad", "1", c.options, folder + "/input.ras"});
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("ERROR: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    if (c.nothingWritten) {
+        EXPECT_EQ(run.output.size(), 0u);
+        EXPECT_EQ(run.errors.find("PAGE:"), std::string::npos) << run.errors;
+    }
+}
+
+const std::size_t kLine = 400 * 3;
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, FilterRefuses,
+    testing::Values(
+        RefusalCase{"empty", "", "", "is not a CUPS or PWG raster", true},
+        RefusalCase{"sync_word_only", RawRaster(CUPS_CSPACE_RGB, 8, 0, 400, 300, 0).substr(0, 4), "",
+                    "holds no whole page header", true},
+        RefusalCase{"cut_inside_a_header", RawRaster(CUPS_CSPACE_RGB, 8, 0, 400, 300, 0).substr(0, 900), "",
+                    "holds no whole page header", true},
+        RefusalCase{"cut_inside_the_pixels", RawRaster(CUPS_CSPACE_RGB, 8, 0, 400, 300, 150 * kLine), "",
+                    "ends inside page 1, at line 151 of 300", false},
+        RefusalCase{"cie_lab", RawRaster(CUPS_CSPACE_CIELab, 8, 0, 400, 300, 300 * kLine), "",
+                    "colour space CIE Lab is not taken", true},
+        RefusalCase{"rgba", RawRaster(CUPS_CSPACE_RGBA, 8, 0, 400, 300, 300 * kLine), "", "colour space RGBA", true},
+        RefusalCase{"three_bits", RawRaster(CUPS_CSPACE_RGB, 3, 0, 400, 300, 300 * 450), "",
+                    "3 bits per colour are not taken", true},
+        RefusalCase{"planar", RawRaster(CUPS_CSPACE_RGB, 8, 2, 400, 300, 900 * 400), "", "planar colour order", true},
+        RefusalCase{"zero_width", RawRaster(CUPS_CSPACE_K, 8, 0, 0, 300, 0), "", "page 1: the page is 0 x 300 pixels", true},
+        RefusalCase{"too_wide_for_the_settings", RawRaster(CUPS_CSPACE_K, 8, 0, 40000, 1, 40000), "",
+                    "page 1 is 40000 pixels wide at 100 dpi; entry B takes lines of at most 19350 pixels", true},
+        // Refused before a line of it is asked for, so no buffer of it is
+        // made either.
+        RefusalCase{"two_billion_pixels_wide", RawRaster(CUPS_CSPACE_K, 1, 0, 2147483648u, 1, 0), "",
+                    "page 1 is 2147483648 pixels wide at 100 dpi", true},
+        RefusalCase{"too_wide_for_entry_k", RawRaster(CUPS_CSPACE_K, 8, 0, 9000, 1, 9000), "InkbandEntry=K",
+                    "entry K takes lines of at most 7740 pixels: its 4-bit C plane", true},
+        RefusalCase{"form_feed_page_wider_than_the_first",
+                    RawRaster(CUPS_CSPACE_K, 8, 0, 400, 32, 32 * 400) +
+                        RawRaster(CUPS_CSPACE_K, 8, 0, 500, 32, 32 * 500).substr(4),
+                    "InkbandFormFeed=True",
+                    "page 2 is 500 pixels wide; a form-feed job holds every page to its first page's width, 400 pixels",
+                    false},
+        RefusalCase{"settings_select_no_mode", RawRaster(CUPS_CSPACE_K, 8, 0, 400, 300, 300 * 400), "InkbandGrade=0",
+                    "the settings select no mode entry (group 0, option A 0, grade 0", true},
+        RefusalCase{"no_such_entry", RawRaster(CUPS_CSPACE_K, 8, 0, 400, 300, 300 * 400), "InkbandEntry=Z",
+                    "option InkbandEntry=Z: not a mode entry A to N", true},
+        RefusalCase{"field_with_junk", RawRaster(CUPS_CSPACE_K, 8, 0, 400, 300, 300 * 400), "InkbandGroup=51x",
+                    "option InkbandGroup=51x: '51x' is not a whole number", true},
+        RefusalCase{"field_out_of_range", RawRaster(CUPS_CSPACE_K, 8, 0, 400, 300, 300 * 400), "InkbandGroup=65587",
+                    "'65587' is not a whole number from -32768 to 32767", true}),
+    [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+// The test page at 100 dpi in sRGB, rendered once for the tests below.
+const std::string& TestPageRaster() {
+    static const std::string path = [] {
+        const std::string folder = TestFolder("test-page-raster");
+        printpath::GhostscriptRequest request;
+        request.xdpi = request.ydpi = kDpi;
+        const std::string raster = folder + "/page.ras";
+        const std::string error = RenderTestPage(request, raster);
+        return error.empty() ? raster : std::string();
+    }();
+    return path;
+}
+
+std::vector<std::size_t> IndexStarts(const std::string& path) {
+    jobs::PageIndex index;
+    std::string error;
+    std::vector<std::size_t> starts;
+    if (!jobs::ReadPageIndex(path, index, error)) return starts;
+    for (const jobs::IndexedPage& page : index.pages) starts.push_back(page.offset);
+    return starts;
+}
+
+decoder::StreamDecode Decode(const std::string& bytes, const std::vector<std::size_t>& starts = {}) {
+    return decoder::DecodeStream(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), starts);
+}
+
+// A standard job sets every page up afresh: pages of other sizes, colour
+// spaces and depths follow one another.
+TEST(FilterPages, EachPageKeepsItsOwnFormat) {
+    const std::string folder = TestFolder("filter-page-formats");
+    const std::string raster = RawRaster(CUPS_CSPACE_K, 8, 0, 400, 32, 32 * 400) +
+                               RawRaster(CUPS_CSPACE_RGB, 16, 0, 900, 20, 20 * 900 * 6).substr(4) +
+                               RawRaster(CUPS_CSPACE_CMYK, 1, 0, 64, 16, 16 * 32).substr(4);
+    WriteFile(folder + "/pages.ras", raster);
+    const ProgramRun run = RunProgram({FilterPath(), "--index", folder + "/pages.json", "6", "tester", "formats", "1",
+                                       "InkbandEntry=K", folder + "/pages.ras"},
+                                      "", folder + "/pages.prn");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    jobs::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/pages.json", index, error)) << error;
+    ASSERT_EQ(index.pages.size(), 3u);
+    EXPECT_EQ(index.pages[0].width, 400);
+    EXPECT_EQ(index.pages[1].width, 900);
+    EXPECT_EQ(index.pages[2].width, 64);
+    const decoder::StreamDecode decoded = Decode(ReadFile(folder + "/pages.prn"), IndexStarts(folder + "/pages.json"));
+    EXPECT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.stats.jobHeaders, 3);
+}
+
+TEST(FilterCopies, PrintEveryPageOnceForEachCopy) {
+    ASSERT_FALSE(TestPageRaster().empty());
+    const std::string folder = TestFolder("filter-copies");
+    const ProgramRun run = RunProgram({FilterPath(), "--index", folder + "/copies.json", "4", "tester", "copies", "2",
+                                       "InkbandEntry=H", TestPageRaster()},
+                                      "", folder + "/copies.prn");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"PAGE: 1 1\n", "PAGE: 2 1\n", "PAGE: 3 1\n", "PAGE: 4 1\n"}) {
+        EXPECT_NE(run.errors.find(line), std::string::npos) << line << run.errors;
+    }
+    const decoder::StreamDecode decoded = Decode(ReadFile(folder + "/copies.prn"), IndexStarts(folder + "/copies.json"));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    ASSERT_EQ(decoded.pages.size(), 4u);
+    EXPECT_EQ(decoded.pages[2].planes, decoded.pages[0].planes);
+    EXPECT_EQ(decoded.pages[3].planes, decoded.pages[1].planes);
+}
+
+// SIGTERM while the raster is still arriving: the filter stops between two
+// module calls, so its stream is the start of the whole job's stream, cut
+// after a whole command, and it says so without an error.
+TEST(FilterCancel, StopsBetweenModuleCallsOnAWholeCommand) {
+    ASSERT_FALSE(TestPageRaster().empty());
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string folder = TestFolder("filter-cancel");
+    const ProgramRun whole = RunProgram({FilterPath(), "5", "tester", "cancel", "1", "", TestPageRaster()});
+    ASSERT_EQ(whole.status, 0) << whole.errors;
+    const std::string raster = ReadFile(TestPageRaster());
+
+    int ends[2];
+    ASSERT_TRUE(printpath::MakePipe(ends));
+    std::FILE* output = std::fopen((folder + "/cancel.prn").c_str(), "wb");
+    std::FILE* errors = std::fopen((folder + "/cancel.err").c_str(), "wb");
+    printpath::ChildProcess filter;
+    printpath::ChildStreams streams{ends[0], fileno(output), fileno(errors)};
+    ASSERT_TRUE(filter.Start({FilterPath(), "5", "tester", "cancel", "1", ""}, streams));
+    close(ends[0]);
+    // The header and a third of the first page, then the signal, then the rest.
+    const std::size_t first = 4 + sizeof(cups_page_header2_t) + 100 * kLine;
+    ASSERT_EQ(write(ends[1], raster.data(), first), static_cast<ssize_t>(first));
+    // Once it says it prints page 1, its handler is in place.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(folder + "/cancel.err").find("Printing page 1") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    filter.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const ssize_t rest = write(ends[1], raster.data() + first, raster.size() - first);
+    (void)rest;
+    close(ends[1]);
+    int status = -1;
+    ASSERT_TRUE(filter.WaitFor(60, status));
+    std::fclose(output);
+    std::fclose(errors);
+
+    const std::string messages = ReadFile(folder + "/cancel.err");
+    EXPECT_EQ(status, 1) << messages;
+    EXPECT_NE(messages.find("INFO: Job cancelled"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("ERROR:"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("PAGE: 2"), std::string::npos) << messages;
+    const std::string stream = ReadFile(folder + "/cancel.prn");
+    ASSERT_LT(stream.size(), whole.output.size());
+    EXPECT_EQ(whole.output.compare(0, stream.size(), stream), 0) << "not the start of the whole job's stream";
+    const decoder::StreamDecode decoded = Decode(stream);
+    EXPECT_TRUE(decoded.ok || decoded.errorOffset == stream.size())
+        << "cut inside a command at " << decoded.errorOffset << ": " << decoded.error;
+}
+
+// The test page as PDF, made by Ghostscript once.
+const std::string& TestPagePdf() {
+    static const std::string path = [] {
+        const std::string pdf = TestFolder("test-page-pdf") + "/page.pdf";
+        return MakeTestPagePdf(pdf).empty() ? pdf : std::string();
+    }();
+    return path;
+}
+
+struct PreFilterCase {
+    const char* name;
+    bool pdf;             // else PostScript
+    bool onStandardInput;
+    bool withPpd;
+    const char* copies;
+    const char* options;
+    std::size_t pages;
+    int32_t width;        // pixels across, from the resolution and paper
+};
+
+void PrintTo(const PreFilterCase& c, std::ostream* out) { *out << c.name; }
+
+class PreFilterPrints : public testing::TestWithParam<PreFilterCase> {};
+
+// gstoinkband renders with Ghostscript at what the PPD and the options say
+// and hands the raster to rastertoinkband.
+TEST_P(PreFilterPrints, DocumentsAtTheQueuesSettings) {
+    const PreFilterCase& c = GetParam();
+    const std::string document = c.pdf ? TestPagePdf() : TestPagePath();
+    ASSERT_FALSE(document.empty());
+    const std::string folder = TestFolder(std::string("prefilter-") + c.name);
+    std::vector<std::string> argv = {PreFilterPath(), "--index", folder + "/job.json", "9", "tester", "document",
+                                     c.copies, c.options};
+    if (!c.onStandardInput) argv.push_back(document);
+    std::vector<std::string> environment = {"TMPDIR=" + folder};
+    if (c.withPpd) environment.push_back("PPD=" + PpdPath());
+    const ProgramRun run = RunProgram(argv, c.onStandardInput ? document : "", folder + "/job.prn", environment);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("PAGE: " + std::to_string(c.pages) + " 1\n"), std::string::npos) << run.errors;
+    jobs::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/job.json", index, error)) << error;
+    ASSERT_EQ(index.pages.size(), c.pages);
+    EXPECT_EQ(index.pages[0].width, c.width);
+    const decoder::StreamDecode decoded = Decode(ReadFile(folder + "/job.prn"), IndexStarts(folder + "/job.json"));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.pages.size(), c.pages);
+    // The spooled copy of standard input is gone.
+    std::size_t left = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) left += file.path().filename().string().rfind("gstoinkband", 0) == 0;
+    EXPECT_EQ(left, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PdfAndPostScript, PreFilterPrints,
+    testing::Values(
+        // The PPD's paper and resolution: 4 x 6 inches at 300 dpi, of which
+        // Ghostscript's cups device renders the printable area (an eighth of
+        // an inch in from each side).
+        PreFilterCase{"pdf_with_the_ppd", true, false, true, "1", "PageSize=4x6 Resolution=300dpi InkbandEntry=K", 2,
+                      1125},
+        // Copies of a document on standard input: spooled, then its raster
+        // read twice.
+        PreFilterCase{"postscript_on_standard_input_two_copies", false, true, true, "2",
+                      "PageSize=4x6 Resolution=300dpi ColorModel=Gray InkbandEntry=E", 4, 1125},
+        // No PPD: 360 dpi and each page's own size (4 x 3 inches).
+        PreFilterCase{"postscript_without_a_ppd", false, false, false, "1", "InkbandEntry=B", 2, 1440}),
+    [](const testing::TestParamInfo<PreFilterCase>& param) { return std::string(param.param.name); });
+
+TEST(PreFilter, NamesTheGhostscriptPackageWhenThereIsNoGhostscript) {
+    const std::string folder = TestFolder("prefilter-no-gs");
+    const ProgramRun run =
+        RunProgram({PreFilterPath(), "1", "tester", "document", "1", "", TestPagePath()}, "", "", {"PATH=" + folder});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("ERROR: Ghostscript (gs) is not installed: install the Debian package ghostscript"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(run.output.empty());
+}
+
+// The queue's PPD, read by libcups: it offers every entry every page size at
+// every resolution whose lines the entry takes, and no other combination.
+TEST(QueuePpd, KeepsEachEntryFromPagesItsBandBuffersCannotTake) {
+    ppd_file_t* ppd = ppdOpenFile(PpdPath().c_str());
+    ASSERT_NE(ppd, nullptr);
+    int refused = 0;
+    for (const jobs::CatalogEntry& entry : jobs::ModeCatalog()) {
+        const int32_t limit = jobs::EntryLineLimit(entry).pixels;
+        for (const uint32_t dpi : filter::QueueResolutions()) {
+            for (const printpath::PaperSize& size : printpath::PaperSizes()) {
+                ppdMarkDefaults(ppd);
+                ppdMarkOption(ppd, "InkbandEntry", std::string(1, entry.letter).c_str());
+                ppdMarkOption(ppd, "Resolution", (std::to_string(dpi) + "dpi").c_str());
+                ppdMarkOption(ppd, "PageSize", size.name);
+                const double pixels = std::ceil(size.widthPoints * dpi / 72.0);
+                EXPECT_EQ(ppdConflicts(ppd) != 0, pixels > limit)
+                    << "entry " << entry.letter << ", " << size.name << " at " << dpi << " dpi: " << pixels << " pixels";
+                refused += ppdConflicts(ppd) != 0;
+            }
+        }
+    }
+    ppdClose(ppd);
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace inkband::test

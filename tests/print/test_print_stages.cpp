@@ -1,0 +1,651 @@
+// The print path's stages one by one: colour conversion for every colour
+// space, depth and order, the levels (error diffusion and dither), packing,
+// the raster, PNG and placed-image sources written and read back with the
+// real libcups and libpng, the sinks, paper sizes and strict numbers.
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "cli/command_line.h"
+#include "jobs/mode_catalog.h"
+#include "print_fixtures.h"
+#include "printpath/colour.h"
+#include "printpath/cups_raster_source.h"
+#include "printpath/halftone.h"
+#include "printpath/input_kind.h"
+#include "printpath/packing.h"
+#include "printpath/paper_sizes.h"
+#include "printpath/placed_image.h"
+#include "printpath/png_source.h"
+#include "printpath/stream_counter.h"
+#include "printpath/stream_sink.h"
+
+namespace inkband::test {
+namespace {
+
+using printpath::ColourOrder;
+using printpath::ColourSpace;
+using printpath::PageFormat;
+
+// ---------------------------------------------------------------- colour
+
+// One pixel in a raster's own samples (0..255 a colour, in the space's
+// order), and the tones the entry's planes must get, by letter.
+struct ColourCase {
+    const char* what;
+    ColourSpace space;
+    std::vector<int> samples;
+    char entry;
+    std::map<char, int> tones;  // planes not named get 0
+};
+
+// Packs one pixel repeated `width` times at `bits` per colour, chunky or
+// banded, as a raster stores it.
+std::vector<unsigned char> RasterLine(const PageFormat& format, const std::vector<int>& samples) {
+    std::vector<unsigned char> line(format.bytesPerLine, 0);
+    const int bits = format.bitsPerColour;
+    const int colours = format.colours;
+    auto put = [&](uint64_t bit, unsigned value) {
+        if (bits == 16) {
+            const uint16_t wide = static_cast<uint16_t>(value);
+            std::memcpy(&line[bit / 8], &wide, 2);
+            return;
+        }
+        line[bit / 8] = static_cast<unsigned char>(line[bit / 8] | value << (8 - bits - static_cast<int>(bit % 8)));
+    };
+    const uint64_t bandBits = ((uint64_t{format.width} * static_cast<uint64_t>(bits) + 7) / 8) * 8;
+    const int slots = format.order == ColourOrder::kChunky ? format.bitsPerPixel / bits : 1;
+    for (uint32_t x = 0; x < format.width; ++x) {
+        for (int c = 0; c < colours; ++c) {
+            // 8-bit samples to the depth: the top bits (16 bits: repeated).
+            const unsigned sample = static_cast<unsigned>(samples[static_cast<std::size_t>(c)]);
+            const unsigned value = bits == 16 ? sample * 257u : sample >> (8 - bits);
+            const uint64_t bit = format.order == ColourOrder::kChunky
+                                     ? uint64_t{x} * static_cast<uint64_t>(format.bitsPerPixel) +
+                                           static_cast<uint64_t>((slots - colours + c) * bits)
+                                     : static_cast<uint64_t>(c) * bandBits + uint64_t{x} * static_cast<uint64_t>(bits);
+            put(bit, value);
+        }
+    }
+    return line;
+}
+
+PageFormat Banded(ColourSpace space, int bits, uint32_t width) {
+    PageFormat format = printpath::ChunkyFormat(space, bits, width, 1, 100, 100);
+    format.order = ColourOrder::kBanded;
+    format.bitsPerPixel = bits;
+    format.bytesPerLine = static_cast<uint32_t>(format.colours) * ((width * static_cast<uint32_t>(bits) + 7) / 8);
+    return format;
+}
+
+class ColourConversion : public testing::TestWithParam<ColourCase> {};
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.what; }
+
+TEST_P(ColourConversion, EveryDepthAndOrderGivesTheSameInk) {
+    const ColourCase& c = GetParam();
+    const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry(c.entry);
+    for (const int bits : {8, 16, 4, 2, 1}) {
+        // Samples of 0 and 255 survive every depth; others only 8 and 16 bits.
+        bool exact = true;
+        for (int sample : c.samples) exact = exact && (sample == 0 || sample == 255);
+        if (!exact && bits < 8) continue;
+        for (const bool banded : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << (banded ? "banded" : "chunky"));
+            const uint32_t width = 13;
+            const PageFormat format =
+                banded ? Banded(c.space, bits, width) : printpath::ChunkyFormat(c.space, bits, width, 1, 100, 100);
+            printpath::ColourConverter converter(format, entry);
+            std::vector<std::vector<unsigned char>> tones(static_cast<std::size_t>(entry.inputPlaneCount),
+                                                          std::vector<unsigned char>(width, 0));
+            std::vector<unsigned char*> pointers;
+            for (auto& tone : tones) pointers.push_back(tone.data());
+            const std::vector<unsigned char> line = RasterLine(format, c.samples);
+            converter.Convert(line.data(), pointers.data());
+            for (int i = 0; i < entry.inputPlaneCount; ++i) {
+                const char letter = entry.inputs[i].letter;
+                const auto named = c.tones.find(letter);
+                const int expected = named == c.tones.end() ? 0 : named->second;
+                for (uint32_t x = 0; x < width; ++x) {
+                    ASSERT_EQ(tones[static_cast<std::size_t>(i)][x], expected) << "plane " << letter << ", pixel " << x;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpacesAndEntries, ColourConversion,
+    testing::Values(
+        // RGB: black generation and full under-colour removal.
+        ColourCase{"rgb_white", ColourSpace::kRGB, {255, 255, 255}, 'K', {}},
+        ColourCase{"rgb_black_to_k", ColourSpace::kRGB, {0, 0, 0}, 'K', {{'k', 255}}},
+        ColourCase{"rgb_cyan", ColourSpace::kSRGB, {0, 255, 255}, 'K', {{'C', 255}}},
+        ColourCase{"rgb_red", ColourSpace::kRGB, {255, 0, 0}, 'A', {{'M', 255}, {'Y', 255}}},
+        ColourCase{"rgb_grey", ColourSpace::kRGB, {128, 128, 128}, 'A', {{'K', 127}}},
+        ColourCase{"rgb_mixed", ColourSpace::kSRGB, {10, 100, 200}, 'H', {{'C', 190}, {'M', 100}, {'k', 55}}},
+        ColourCase{"cmy_mixed", ColourSpace::kCMY, {245, 155, 55}, 'C', {{'C', 190}, {'M', 100}, {'K', 55}}},
+        // CMYK and KCMY pass as they stand; the H plane stays blank.
+        ColourCase{"cmyk_as_is", ColourSpace::kCMYK, {10, 20, 30, 40}, 'K', {{'C', 10}, {'M', 20}, {'Y', 30}, {'k', 40}}},
+        ColourCase{"kcmy_order", ColourSpace::kKCMY, {40, 10, 20, 30}, 'N', {{'C', 10}, {'M', 20}, {'Y', 30}, {'k', 40}}},
+        // Grey: black ink only.
+        ColourCase{"w_grey", ColourSpace::kW, {64}, 'B', {{'K', 191}}},
+        ColourCase{"sw_white", ColourSpace::kSW, {255}, 'B', {}},
+        ColourCase{"k_ink", ColourSpace::kK, {255}, 'F', {{'k', 255}}},
+        // Beside a K, k is the light black: full black on K, mid grey on k.
+        ColourCase{"k_and_light_k_black", ColourSpace::kRGB, {0, 0, 0}, 'G', {{'K', 255}}},
+        ColourCase{"k_and_light_k_grey", ColourSpace::kK, {100}, 'G', {{'k', 200}}},
+        ColourCase{"k_and_light_k_dark_grey", ColourSpace::kK, {200}, 'G', {{'K', 145}, {'k', 110}}},
+        // A black-only entry prints darkness: 255 - luminance.
+        ColourCase{"mono_rgb_cyan", ColourSpace::kRGB, {0, 255, 255}, 'D', {{'K', 77}}},
+        ColourCase{"mono_cmyk_cyan", ColourSpace::kCMYK, {255, 0, 0, 0}, 'E', {{'K', 77}}},
+        ColourCase{"mono_white", ColourSpace::kCMYK, {0, 0, 0, 0}, 'D', {}}),
+    [](const testing::TestParamInfo<ColourCase>& param) { return std::string(param.param.what); });
+
+TEST(Colour, LightAndDarkBlackAddUpToTheBlack) {
+    for (unsigned black = 0; black < 256; ++black) {
+        unsigned char dark = 0, light = 0;
+        printpath::SplitBlack(black, dark, light);
+        EXPECT_NEAR(dark + light / 2.0, black, 0.5) << black;
+    }
+}
+
+TEST(Colour, AGreyPageLeavesTheColourPlanesBlank) {
+    const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry('K');
+    printpath::ColourConverter grey(printpath::ChunkyFormat(ColourSpace::kSW, 8, 4, 1, 1, 1), entry);
+    printpath::ColourConverter colour(printpath::ChunkyFormat(ColourSpace::kSRGB, 8, 4, 1, 1, 1), entry);
+    for (int i = 0; i < entry.inputPlaneCount; ++i) {
+        const char letter = entry.inputs[i].letter;
+        EXPECT_EQ(grey.PlaneBlank(i), letter == 'C' || letter == 'M' || letter == 'Y' || letter == 'H') << letter;
+        EXPECT_EQ(colour.PlaneBlank(i), letter == 'H') << letter;
+    }
+}
+
+// ---------------------------------------------------------------- levels
+
+struct Area {
+    std::vector<std::vector<unsigned char>> levels;
+    double Mean(int top) const {
+        double sum = 0;
+        std::size_t count = 0;
+        for (const auto& row : levels) {
+            for (unsigned char level : row) sum += level;
+            count += row.size();
+        }
+        return sum / static_cast<double>(count) / top;
+    }
+};
+
+Area Reduce(printpath::Halftone method, int levels, const std::vector<unsigned char>& tones, uint32_t lines) {
+    const auto width = static_cast<uint32_t>(tones.size());
+    printpath::LineHalftoner halftoner(method, {levels}, width);
+    Area area;
+    for (uint32_t y = 0; y < lines; ++y) {
+        std::vector<unsigned char> row(width);
+        const unsigned char* tone = tones.data();
+        unsigned char* level = row.data();
+        printpath::Span span{};
+        halftoner.Reduce(&tone, &level, &span, y);
+        int32_t first = static_cast<int32_t>(width), last = -1;
+        for (uint32_t x = 0; x < width; ++x) {
+            EXPECT_LT(row[x], levels);
+            if (row[x] != 0) {
+                first = std::min(first, static_cast<int32_t>(x));
+                last = static_cast<int32_t>(x);
+            }
+        }
+        EXPECT_EQ(span.first, first);
+        EXPECT_EQ(span.last, last);
+        area.levels.push_back(std::move(row));
+    }
+    return area;
+}
+
+class Levels : public testing::TestWithParam<std::tuple<printpath::Halftone, int>> {};
+
+TEST_P(Levels, KeepTheToneOnAverage) {
+    const auto [method, levels] = GetParam();
+    for (const int tone : {0, 1, 30, 64, 128, 200, 254, 255}) {
+        SCOPED_TRACE(testing::Message() << "tone " << tone);
+        const Area area = Reduce(method, levels, std::vector<unsigned char>(200, static_cast<unsigned char>(tone)), 64);
+        const double tolerance = method == printpath::Halftone::kErrorDiffusion ? 0.01 : 0.02;
+        EXPECT_NEAR(area.Mean(levels - 1), tone / 255.0, tolerance);
+        if (tone == 0 || tone == 255) {
+            EXPECT_EQ(area.Mean(levels - 1), tone / 255.0) << "paper and solid ink as they stand";
+        }
+    }
+}
+
+// Light ink leaves mostly positive error behind; none of it may reach the
+// paper beside it, nor the paper below.
+TEST_P(Levels, PaperBesideInkStaysClean) {
+    const auto [method, levels] = GetParam();
+    for (const int tone : {3, 20, 173}) {
+        SCOPED_TRACE(testing::Message() << "tone " << tone);
+        std::vector<unsigned char> tones(120, 0);
+        for (std::size_t x = 0; x < 60; ++x) tones[x] = static_cast<unsigned char>(tone);
+        const auto width = static_cast<uint32_t>(tones.size());
+        printpath::LineHalftoner halftoner(method, {levels}, width);
+        std::vector<unsigned char> row(width);
+        const std::vector<unsigned char> paper(width, 0);
+        for (uint32_t y = 0; y < 300; ++y) {
+            const bool inked = y < 200;
+            const unsigned char* line = inked ? tones.data() : paper.data();
+            unsigned char* level = row.data();
+            printpath::Span span{};
+            halftoner.Reduce(&line, &level, &span, y);
+            for (uint32_t x = inked ? 60 : 0; x < width; ++x) ASSERT_EQ(row[x], 0) << "pixel " << x << ", line " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, Levels,
+                         testing::Combine(testing::Values(printpath::Halftone::kErrorDiffusion,
+                                                          printpath::Halftone::kOrderedDither),
+                                          testing::Values(2, 3, 4, 5, 6, 8, 10)));
+
+TEST(Levels, DitherThresholdsAreEachValueOnce) {
+    std::vector<int> seen(256, 0);
+    for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) ++seen[printpath::DitherThreshold(x, y)];
+    }
+    for (int count : seen) EXPECT_EQ(count, 1);
+}
+
+// ---------------------------------------------------------------- packing
+
+struct PackCase {
+    int bits;
+    std::vector<unsigned char> levels;
+    std::vector<unsigned char> bytes;  // up to the last non-blank pixel's byte
+    int16_t leading;
+    int16_t trailing;
+};
+
+TEST(Packing, LevelsToBytesWithTheBlankMargins) {
+    const PackCase cases[] = {
+        {1, {0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0}, {0x18, 0x40}, 3, 1},
+        {2, {0, 0, 0, 0, 0, 2, 1, 0}, {0x00, 0x24}, 5, 1},
+        {4, {9, 0, 0, 15, 3}, {0x90, 0x0F, 0x30}, 0, 0},
+        {4, {0, 0, 0, 0, 0, 0, 0}, {}, 7, 0},
+    };
+    for (const PackCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.levels.size() << " pixels");
+        const auto width = static_cast<uint32_t>(c.levels.size());
+        printpath::PlanePacker packer(c.bits, width);
+        PlaneLine line{};
+        printpath::Span span{static_cast<int32_t>(width), -1};
+        for (uint32_t x = 0; x < width; ++x) {
+            if (c.levels[x] != 0) {
+                span.first = std::min(span.first, static_cast<int32_t>(x));
+                span.last = static_cast<int32_t>(x);
+            }
+        }
+        packer.Pack(c.levels.data(), span, line);
+        if (c.bytes.empty()) {
+            EXPECT_EQ(line.data, nullptr);
+            continue;
+        }
+        ASSERT_NE(line.data, nullptr);
+        EXPECT_EQ(line.pixelCount, static_cast<int16_t>(width));
+        EXPECT_EQ(line.leadingBlank, c.leading);
+        EXPECT_EQ(line.trailingBlank, c.trailing);
+        EXPECT_EQ(std::vector<unsigned char>(line.data, line.data + c.bytes.size()), c.bytes);
+    }
+}
+
+// The module rewrites a line's bytes in place (3-level packing writes from
+// byte 0); the next line must find zeros outside its own span all the same.
+TEST(Packing, ANewLineStartsFromZerosWhateverTheModuleWrote) {
+    printpath::PlanePacker packer(2, 40);
+    std::vector<unsigned char> levels(40, 0);
+    for (std::size_t x = 20; x < 40; ++x) levels[x] = 2;
+    PlaneLine line{};
+    packer.Pack(levels.data(), {20, 39}, line);
+    std::memset(line.data, 0xA5, 10);  // what in-place packing may leave
+    std::vector<unsigned char> next(40, 0);
+    next[39] = 1;
+    packer.Pack(next.data(), {39, 39}, line);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(line.data[i], 0) << i;
+    EXPECT_EQ(line.data[9], 0x01);
+}
+
+// ---------------------------------------------------------------- sources
+
+// A raster written with libcups: `pages` pages of `format`, line y of page p
+// filled with the byte p * 16 + y.
+std::string WriteRaster(const std::string& path, cups_mode_t mode, cups_cspace_t space, unsigned bits, unsigned width,
+                        unsigned height, int pages) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    cups_raster_t* raster = cupsRasterOpen(fd, mode);
+    for (int p = 0; p < pages; ++p) {
+        cups_page_header2_t header;
+        std::memset(&header, 0, sizeof header);
+        header.HWResolution[0] = header.HWResolution[1] = 300;
+        header.PageSize[0] = 100;
+        header.PageSize[1] = 100;
+        header.cupsWidth = width;
+        header.cupsHeight = height;
+        header.cupsColorSpace = space;
+        header.cupsBitsPerColor = bits;
+        header.cupsColorOrder = CUPS_ORDER_CHUNKED;
+        const unsigned colours = space == CUPS_CSPACE_SRGB || space == CUPS_CSPACE_RGB ? 3 : space == CUPS_CSPACE_CMYK ? 4 : 1;
+        header.cupsNumColors = colours;
+        header.cupsBitsPerPixel = colours * bits;
+        header.cupsBytesPerLine = (width * header.cupsBitsPerPixel + 7) / 8;
+        std::strcpy(header.MediaClass, "PwgRaster");
+        cupsRasterWriteHeader2(raster, &header);
+        for (unsigned y = 0; y < height; ++y) {
+            std::vector<unsigned char> line(header.cupsBytesPerLine, static_cast<unsigned char>(p * 16 + static_cast<int>(y)));
+            cupsRasterWritePixels(raster, line.data(), header.cupsBytesPerLine);
+        }
+    }
+    cupsRasterClose(raster);
+    close(fd);
+    return path;
+}
+
+TEST(CupsRaster, EveryVersionReadsBackPageByPage) {
+    const std::string folder = TestFolder("stages-raster");
+    const struct {
+        const char* name;
+        cups_mode_t mode;
+        cups_cspace_t space;
+        unsigned bits;
+    } kinds[] = {
+        {"v3", CUPS_RASTER_WRITE, CUPS_CSPACE_CMYK, 8},
+        {"v2 compressed", CUPS_RASTER_WRITE_COMPRESSED, CUPS_CSPACE_RGB, 16},
+        {"pwg", CUPS_RASTER_WRITE_PWG, CUPS_CSPACE_SRGB, 8},
+        {"pwg 16-bit grey", CUPS_RASTER_WRITE_PWG, CUPS_CSPACE_SW, 16},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = WriteRaster(folder + "/" + std::string(kind.name) + ".ras", kind.mode, kind.space,
+                                             kind.bits, 7, 5, 2);
+        std::string error;
+        const std::unique_ptr<printpath::RasterSource> source = printpath::OpenRasterFile(path, error);
+        ASSERT_TRUE(source) << error;
+        for (int p = 0; p < 2; ++p) {
+            PageFormat format;
+            ASSERT_EQ(source->NextPage(format), printpath::SourceStatus::kPage) << source->error();
+            EXPECT_EQ(format.width, 7u);
+            EXPECT_EQ(format.height, 5u);
+            EXPECT_EQ(format.xdpi, 300u);
+            EXPECT_EQ(format.bitsPerColour, static_cast<int>(kind.bits));
+            std::vector<unsigned char> line(format.bytesPerLine);
+            for (int y = 0; y < 5; ++y) {
+                ASSERT_TRUE(source->ReadLine(line.data())) << source->error();
+                EXPECT_EQ(line, std::vector<unsigned char>(format.bytesPerLine, static_cast<unsigned char>(p * 16 + y)));
+            }
+        }
+        PageFormat format;
+        EXPECT_EQ(source->NextPage(format), printpath::SourceStatus::kEnd) << source->error();
+    }
+}
+
+struct PngCase {
+    const char* name;
+    int colourType;
+    int depth;
+    std::vector<unsigned char> row;           // one row as written, 2 pixels
+    ColourSpace space;
+    std::vector<unsigned char> expected;      // as read: 8-bit sW or sRGB
+    bool interlaced;
+};
+
+TEST(Png, EveryKindReadsAsGreyOrRgbOnWhitePaper) {
+    const std::string folder = TestFolder("stages-png");
+    const PngCase cases[] = {
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, {10, 200}, ColourSpace::kSW, {10, 200}, false},
+        {"grey_2bit", PNG_COLOR_TYPE_GRAY, 2, {0x1B}, ColourSpace::kSW, {0, 85}, false},
+        {"grey_alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0, 0, 0, 255}, ColourSpace::kSW, {255, 0}, false},
+        {"rgb_16bit", PNG_COLOR_TYPE_RGB, 16, {0xFF, 0xFF, 0, 0, 0x80, 0x7F, 0, 0, 0, 0, 0xFF, 0xFF},
+         ColourSpace::kSRGB, {255, 0, 128, 0, 0, 255}, false},
+        {"rgba_half", PNG_COLOR_TYPE_RGB_ALPHA, 8, {0, 0, 0, 128, 255, 0, 0, 255}, ColourSpace::kSRGB,
+         {127, 127, 127, 255, 0, 0}, false},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, ColourSpace::kSRGB, {0, 0, 255, 255, 0, 0}, false},
+        {"interlaced", PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, ColourSpace::kSRGB, {1, 2, 3, 4, 5, 6}, true},
+    };
+    for (const PngCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".png";
+        WritePng(path, c.colourType, c.depth, 2, 3, {c.row, c.row, c.row}, c.interlaced, 150);
+        printpath::PngSource source(path);
+        PageFormat format;
+        ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+        EXPECT_EQ(format.space, c.space);
+        EXPECT_EQ(format.width, 2u);
+        EXPECT_EQ(format.height, 3u);
+        EXPECT_EQ(format.xdpi, 150u);
+        std::vector<unsigned char> line(format.bytesPerLine);
+        for (int y = 0; y < 3; ++y) {
+            ASSERT_TRUE(source.ReadLine(line.data())) << source.error();
+            EXPECT_EQ(line, c.expected);
+        }
+        EXPECT_EQ(source.NextPage(format), printpath::SourceStatus::kEnd);
+    }
+}
+
+TEST(Png, BrokenImagesAreNamed) {
+    const std::string folder = TestFolder("stages-png-broken");
+    WriteFile(folder + "/not.png", "GIF89a, not a PNG at all");
+    printpath::PngSource notPng(folder + "/not.png");
+    PageFormat format;
+    EXPECT_EQ(notPng.NextPage(format), printpath::SourceStatus::kError);
+    EXPECT_EQ(notPng.error(), folder + "/not.png is not a PNG image");
+
+    std::vector<std::vector<unsigned char>> rows(64, std::vector<unsigned char>(64 * 3));
+    std::mt19937 random(3);
+    for (auto& row : rows) {
+        for (auto& byte : row) byte = static_cast<unsigned char>(random());
+    }
+    WritePng(folder + "/whole.png", PNG_COLOR_TYPE_RGB, 8, 64, 64, rows);
+    const std::string whole = ReadFile(folder + "/whole.png");
+    WriteFile(folder + "/cut.png", whole.substr(0, whole.size() / 2));
+    printpath::PngSource cut(folder + "/cut.png");
+    ASSERT_EQ(cut.NextPage(format), printpath::SourceStatus::kPage) << cut.error();
+    std::vector<unsigned char> line(format.bytesPerLine);
+    bool failed = false;
+    for (uint32_t y = 0; y < format.height && !failed; ++y) failed = !cut.ReadLine(line.data());
+    EXPECT_TRUE(failed);
+    EXPECT_NE(cut.error().find("cut.png is a broken PNG image at row"), std::string::npos) << cut.error();
+
+    printpath::PngSource missing(folder + "/missing.png");
+    EXPECT_EQ(missing.NextPage(format), printpath::SourceStatus::kError);
+    EXPECT_EQ(missing.error(), "cannot read " + folder + "/missing.png: No such file or directory");
+}
+
+// A 2 x 2 image of four greys laid on a 10 x 6 page.
+TEST(PlacedImage, FitsOrKeepsItsSizeCentredOnWhite) {
+    const std::string folder = TestFolder("stages-placed");
+    WritePng(folder + "/four.png", PNG_COLOR_TYPE_GRAY, 8, 2, 2, {{0, 100}, {100, 0}}, false, 50);
+    auto page = [&](bool fit) {
+        printpath::PlacedImageSource placed(std::make_unique<printpath::PngSource>(folder + "/four.png"),
+                                            printpath::Placement{10, 6, 100, fit});
+        PageFormat format;
+        EXPECT_EQ(placed.NextPage(format), printpath::SourceStatus::kPage) << placed.error();
+        EXPECT_EQ(format.width, 10u);
+        EXPECT_EQ(format.height, 6u);
+        std::vector<std::vector<unsigned char>> lines(6, std::vector<unsigned char>(10));
+        for (auto& line : lines) EXPECT_TRUE(placed.ReadLine(line.data())) << placed.error();
+        EXPECT_EQ(placed.NextPage(format), printpath::SourceStatus::kEnd);
+        return lines;
+    };
+    // Fit: 6 x 6 pixels in columns 2 to 7, white on either side; the
+    // corners keep the image's corner values.
+    const auto fit = page(true);
+    for (const auto& line : fit) {
+        EXPECT_EQ(line[0], 255);
+        EXPECT_EQ(line[1], 255);
+        EXPECT_EQ(line[8], 255);
+        EXPECT_EQ(line[9], 255);
+    }
+    EXPECT_EQ(fit[0][2], 0);
+    EXPECT_EQ(fit[0][7], 100);
+    EXPECT_EQ(fit[5][2], 100);
+    EXPECT_EQ(fit[5][7], 0);
+    // Actual size: 50 dpi on a 100 dpi page is 4 x 4 pixels, in columns 3
+    // to 6 and lines 1 to 4.
+    const auto actual = page(false);
+    EXPECT_EQ(actual[0], std::vector<unsigned char>(10, 255));
+    EXPECT_EQ(actual[5], std::vector<unsigned char>(10, 255));
+    EXPECT_EQ(actual[1][2], 255);
+    EXPECT_EQ(actual[1][3], 0);
+    EXPECT_EQ(actual[1][6], 100);
+    EXPECT_EQ(actual[1][7], 255);
+    EXPECT_EQ(actual[4][3], 100);
+}
+
+TEST(InputKind, ToldByTheFirstBytes) {
+    const std::string folder = TestFolder("stages-kinds");
+    const std::pair<std::string, printpath::InputKind> cases[] = {
+        {std::string("\x89PNG\r\n\x1a\n....", 12), printpath::InputKind::kPng},
+        {"%PDF-1.7\n", printpath::InputKind::kPdf},
+        {"%!PS-Adobe-3.0\n", printpath::InputKind::kPostScript},
+        {"3SaR....", printpath::InputKind::kRaster},
+        {"RaS2PwgRaster", printpath::InputKind::kRaster},
+        {"GIF89a", printpath::InputKind::kUnknown},
+        {"", printpath::InputKind::kUnknown},
+    };
+    int n = 0;
+    for (const auto& [bytes, kind] : cases) {
+        const std::string path = folder + "/" + std::to_string(n++);
+        WriteFile(path, bytes);
+        printpath::InputKind found = printpath::InputKind::kPng;
+        std::string error;
+        ASSERT_TRUE(printpath::DetectInputKind(path, found, error)) << error;
+        EXPECT_EQ(found, kind) << path;
+    }
+    printpath::InputKind found;
+    std::string error;
+    EXPECT_FALSE(printpath::DetectInputKind(folder, found, error));
+    EXPECT_EQ(error, "cannot read " + folder + ": Is a directory");
+}
+
+// ---------------------------------------------------------------- sinks
+
+TEST(FileSink, NothingUnderTheNameUntilCommit) {
+    const std::string folder = TestFolder("stages-sink");
+    const std::string path = folder + "/job.prn";
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& file : std::filesystem::directory_iterator(folder)) names.push_back(file.path().filename().string());
+        return names;
+    };
+    {
+        printpath::FileSink sink(path);
+        ASSERT_TRUE(sink.Open()) << sink.error();
+        const unsigned char bytes[] = {1, 2, 3};
+        ASSERT_TRUE(sink.Write(bytes, 3));
+        ASSERT_EQ(entries().size(), 1u);
+        EXPECT_EQ(entries()[0].rfind(".job.prn.", 0), 0u) << entries()[0];
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_TRUE(sink.Commit()) << sink.error();
+    }
+    EXPECT_EQ(ReadFile(path), std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(entries(), std::vector<std::string>{"job.prn"});
+    {
+        // A job that fails leaves the old file as it was and nothing else.
+        printpath::FileSink sink(path);
+        ASSERT_TRUE(sink.Open());
+        const unsigned char bytes[] = {9};
+        ASSERT_TRUE(sink.Write(bytes, 1));
+    }
+    EXPECT_EQ(ReadFile(path), std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(entries(), std::vector<std::string>{"job.prn"});
+
+    printpath::FileSink device("/dev/null");
+    ASSERT_TRUE(device.Open()) << device.error();
+    EXPECT_TRUE(device.Commit());
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    printpath::FileSink folderSink(folder);
+    EXPECT_FALSE(folderSink.Open());
+    EXPECT_EQ(folderSink.error(), "cannot write " + folder + ": Is a directory");
+    printpath::FileSink missing(folder + "/no/such/folder/job.prn");
+    EXPECT_FALSE(missing.Open());
+    EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos) << missing.error();
+}
+
+TEST(StreamCounter, CountsBandsAndSkipsAsChunksPass) {
+    printpath::StreamCounts counts;
+    const unsigned char band[] = {0x1B, 0x28, 0x46, 0x02, 0x00, 0x80, 0x80};
+    const unsigned char skip[] = {0x1B, 0x28, 0x65, 0x02, 0x00, 0x01, 0x02};
+    const unsigned char planeSet[] = {0x1B, 0x28, 0x4C, 0x01, 0x00, 0x4B};
+    printpath::CountChunk(band, sizeof band, counts);
+    printpath::CountChunk(skip, sizeof skip, counts);
+    printpath::CountChunk(planeSet, sizeof planeSet, counts);
+    printpath::CountChunk(band, sizeof band, counts);
+    EXPECT_EQ(counts.bytes, 2 * sizeof band + sizeof skip + sizeof planeSet);
+    EXPECT_EQ(counts.chunks, 4);
+    EXPECT_EQ(counts.bandCommands, 2);
+    EXPECT_EQ(counts.bandsSkipped, 258);
+}
+
+// ---------------------------------------------------------------- words
+
+TEST(PaperSizes, NamesAndWrittenSizes) {
+    const struct {
+        const char* text;
+        double width, height;  // points
+    } good[] = {
+        {"A4", 595.28, 841.89}, {"a4", 595.28, 841.89}, {"Letter", 612, 792}, {"tabloid", 792, 1224},
+        {"4x6", 288, 432},      {"8.5x11", 612, 792},   {"8.5x11in", 612, 792}, {"210x297mm", 595.28, 841.89},
+        {"100X150MM", 283.46, 425.2},
+    };
+    for (const auto& c : good) {
+        double width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(printpath::ParsePaperSize(c.text, width, height, error)) << c.text << ": " << error;
+        EXPECT_NEAR(width, c.width, 0.01) << c.text;
+        EXPECT_NEAR(height, c.height, 0.01) << c.text;
+    }
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"8.5x0", "the height '0' of '8.5x0' is not a length above 0"},
+        {"x11", "the width '' of 'x11' is not a length above 0"},
+        {"8.5x11cm", "the height '11cm' of '8.5x11cm' is not a length above 0"},
+        {"1.2.3x4", "the width '1.2.3' of '1.2.3x4' is not a length above 0"},
+        {"300x10in", "the width 300 in of '300x10in' is more than 200 inches"},
+        {"A7", "'A7' is neither a paper name"},
+    };
+    for (const auto& c : bad) {
+        double width = 0, height = 0;
+        std::string error;
+        EXPECT_FALSE(printpath::ParsePaperSize(c.text, width, height, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(WholeNumbers, StrictlyDecimalAndInRange) {
+    const struct {
+        const char* text;
+        bool ok;
+        int64_t value;
+    } cases[] = {
+        {"12", true, 12},       {"-5", true, -5},     {"0", true, 0},        {"012", true, 12},
+        {"12x", false, 0},      {"", false, 0},       {"+5", false, 0},      {" 5", false, 0},
+        {"0x10", false, 0},     {"1e3", false, 0},    {"32768", false, 0},   {"-32769", false, 0},
+        {"99999999999999999999", false, 0},           {"-", false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t value = -999;
+        EXPECT_EQ(cli::ParseWholeNumber(c.text, INT16_MIN, INT16_MAX, value), c.ok) << "'" << c.text << "'";
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace inkband::test

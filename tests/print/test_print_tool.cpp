@@ -1,0 +1,207 @@
+// inkband-print as a user runs it: its command line (help, version, strict
+// numbers, paper sizes, errors that name what is wrong), PNG, raster and
+// PDF input, standard output, and a file output that never looks complete
+// unless the job is: after an error, a signal or a page too wide for the
+// entry, nothing is left in the folder.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "jobs/page_index.h"
+#include "print_fixtures.h"
+#include "printpath/child_process.h"
+
+namespace inkband::test {
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) names.push_back(file.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A 40 x 30 RGB image with a resolution of 100 dpi.
+void WriteTestPng(const std::string& path) {
+    std::vector<std::vector<unsigned char>> rows(30, std::vector<unsigned char>(40 * 3));
+    for (std::size_t y = 0; y < 30; ++y) {
+        for (std::size_t x = 0; x < 40; ++x) {
+            rows[y][3 * x] = static_cast<unsigned char>(x * 6);
+            rows[y][3 * x + 1] = static_cast<unsigned char>(y * 8);
+            rows[y][3 * x + 2] = 128;
+        }
+    }
+    WritePng(path, PNG_COLOR_TYPE_RGB, 8, 40, 30, rows, false, 100);
+}
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* output;  // a part of standard output ("" for none expected)
+    const char* errors;  // a part of standard error
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
+class PrintCommandLine : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(PrintCommandLine, FollowsTheConventions) {
+    const CommandCase& c = GetParam();
+    const std::string folder = TestFolder(std::string("print-cli-") + c.name);
+    WriteFile(folder + "/photo.png", "this is no PNG");
+    std::vector<std::string> argv = {PrintToolPath()};
+    for (const std::string& argument : c.arguments) {
+        argv.push_back(argument.find("@") == 0 ? folder + "/" + argument.substr(1) : argument);
+    }
+    argv.push_back("--output");
+    argv.push_back(folder + "/out.prn");
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
+    if (c.status != 0) {
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"photo.png"}) << "something was left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintCommandLine,
+    testing::Values(
+        CommandCase{"help", {"--help"}, 0, "Usage: inkband-print", ""},
+        CommandCase{"version", {"--version"}, 0, "inkband-print 0.1.0", ""},
+        CommandCase{"value_after_equals", {"--dpi=12x"}, 2, "", "--dpi: '12x' is not a whole number from 36 to 4800"},
+        CommandCase{"no_wrap_to_16_bits", {"--group", "65587"}, 2, "",
+                    "--group: '65587' is not a whole number from -32768 to 32767"},
+        CommandCase{"no_octal", {"--dpi", "0x168"}, 2, "", "--dpi: '0x168' is not a whole number"},
+        CommandCase{"no_such_entry", {"--entry", "Z"}, 2, "", "'Z' is not a mode entry A to N"},
+        CommandCase{"unknown_option", {"--colour"}, 2, "", "--colour"},
+        CommandCase{"zero_height", {"--page", "8.5x0"}, 2, "", "--page: the height '0' of '8.5x0' is not a length above 0"},
+        CommandCase{"paper_name", {"--page", "A7"}, 2, "", "'A7' is neither a paper name (Letter, Legal"},
+        CommandCase{"too_wide_a_line", {"--page", "100x11", "--dpi", "360"}, 2, "",
+                    "--page 100x11: the width comes to 36000 pixels at 360 dpi; a line holds at most 32767"},
+        CommandCase{"pages_of_a_file", {"--pages", "2", "@photo.png"}, 2, "", "--pages applies to the built-in page only"},
+        CommandCase{"missing_file", {"@missing.png"}, 1, "", "missing.png: No such file or directory"},
+        CommandCase{"not_a_png", {"@photo.png"}, 1, "",
+                    "photo.png is not a PNG image, PDF, PostScript or CUPS/PWG raster file"},
+        CommandCase{"settings_select_no_mode", {"--group", "0", "--grade", "0"}, 1, "",
+                    "the settings select no mode entry (group 0, option A 0, grade 0"},
+        CommandCase{"page_too_wide_for_the_entry", {"--entry", "K", "--page", "A4", "--dpi", "1200"}, 1, "",
+                    "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels: its 4-bit C "
+                    "plane holds 16 lines a band of up to 3870 bytes"},
+        CommandCase{"built_in_page", {"--page", "2x1", "--dpi", "100"}, 0, "",
+                    "out.prn: entry K, 1 page, "}),
+    [](const testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
+
+std::vector<std::size_t> Starts(const jobs::PageIndex& index) {
+    std::vector<std::size_t> starts;
+    for (const jobs::IndexedPage& page : index.pages) starts.push_back(page.offset);
+    return starts;
+}
+
+// PNG, CUPS raster and PDF in one job: each file's pages in turn.
+TEST(PrintTool, PrintsImagesRastersAndDocuments) {
+    const std::string folder = TestFolder("print-files");
+    WriteTestPng(folder + "/photo.png");
+    printpath::GhostscriptRequest request;
+    request.xdpi = request.ydpi = 100;
+    ASSERT_EQ(RenderTestPage(request, folder + "/page.ras"), "");
+    ASSERT_EQ(MakeTestPagePdf(folder + "/page.pdf"), "");
+
+    const ProgramRun run = RunProgram({PrintToolPath(), "--entry", "M", "--dpi", "100", "--page", "4x6",
+                                       folder + "/photo.png", folder + "/page.ras", folder + "/page.pdf", "--output",
+                                       folder + "/job.prn", "--index", folder + "/job.json"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("job.prn: entry M, 5 pages, "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(" s in all ("), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(" MB/s of raster), "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(" s in the module"), std::string::npos) << run.errors;
+    jobs::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/job.json", index, error)) << error;
+    ASSERT_EQ(index.pages.size(), 5u);
+    // The image on 4 x 6 inches; the raster at its own size; the document
+    // fitted to 4 x 6 inches.
+    const int32_t widths[5] = {400, 400, 400, 400, 400};
+    const int32_t lines[5] = {600, 300, 300, 600, 600};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(index.pages[i].entry, 'M');
+        EXPECT_EQ(index.pages[i].width, widths[i]) << i;
+        EXPECT_EQ(index.pages[i].lines, lines[i]) << i;
+    }
+    const std::string stream = ReadFile(folder + "/job.prn");
+    const decoder::StreamDecode decoded = decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()),
+                                                                stream.size(), Starts(index));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.pages.size(), 5u);
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"job.json", "job.prn", "page.pdf", "page.ras", "photo.png"}));
+}
+
+TEST(PrintTool, WritesTheSameStreamToStandardOutput) {
+    const std::string folder = TestFolder("print-stdout");
+    const ProgramRun file = RunProgram({PrintToolPath(), "--entry", "G", "--page", "3x2", "--dpi", "120", "--pages", "2",
+                                        "--form-feed", "--output", folder + "/job.prn"});
+    ASSERT_EQ(file.status, 0) << file.errors;
+    const ProgramRun piped = RunProgram({PrintToolPath(), "--entry", "G", "--page", "3x2", "--dpi", "120", "--pages",
+                                         "2", "--form-feed", "--output", "-"});
+    ASSERT_EQ(piped.status, 0) << piped.errors;
+    EXPECT_EQ(piped.output, ReadFile(folder + "/job.prn"));
+    EXPECT_NE(piped.errors.find("standard output: entry G, 2 pages"), std::string::npos) << piped.errors;
+}
+
+TEST(PrintTool, LeavesNothingWhenALaterFileFails) {
+    const std::string folder = TestFolder("print-later-failure");
+    WriteTestPng(folder + "/good.png");
+    const std::string png = ReadFile(folder + "/good.png");
+    WriteFile(folder + "/cut.png", png.substr(0, png.size() - 40));
+    const ProgramRun run = RunProgram({PrintToolPath(), "--dpi", "100", "--page", "2x2", folder + "/good.png",
+                                       folder + "/cut.png", "--output", folder + "/job.prn"});
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("cut.png is a broken PNG image"), std::string::npos) << run.errors;
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"cut.png", "good.png"}));
+}
+
+TEST(PrintTool, NamesTheGhostscriptPackageWhenThereIsNoGhostscript) {
+    const std::string folder = TestFolder("print-no-gs");
+    WriteFile(folder + "/doc.ps", "%!PS\nshowpage\n");
+    const ProgramRun run = RunProgram({PrintToolPath(), folder + "/doc.ps", "--output", folder + "/job.prn"}, "", "",
+                                      {"PATH=" + folder});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("Ghostscript (gs) is not installed: install the Debian package ghostscript"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"doc.ps"});
+}
+
+// SIGINT or SIGTERM in the middle of a long job: the temporary file goes,
+// and no file takes the output's name.
+TEST(PrintTool, LeavesNothingWhenStoppedBySignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string folder = TestFolder("print-signal-" + std::to_string(signal));
+        printpath::ChildProcess print;
+        printpath::ChildStreams streams;
+        ASSERT_TRUE(print.Start({PrintToolPath(), "--entry", "A", "--page", "4x4", "--dpi", "200", "--pages", "10000",
+                                 "--output", folder + "/job.prn"},
+                                streams));
+        // Once the temporary file is there, the job is under way.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (FolderEntries(folder).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(FolderEntries(folder).size(), 1u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        print.Signal(signal);
+        int status = -1;
+        ASSERT_TRUE(print.WaitFor(30, status));
+        EXPECT_EQ(status, 128 + signal);
+        EXPECT_TRUE(FolderEntries(folder).empty());
+    }
+}
+
+}  // namespace
+}  // namespace inkband::test

@@ -1,0 +1,30 @@
+// The print queue's PPD, written from the job kit's data: the page sizes,
+// resolutions and colour models it offers, the mode entry, form-feed and
+// halftone options, the filters (rastertoinkband for raster, gstoinkband
+// for PDF and PostScript), and constraints that keep each mode entry from
+// page sizes and resolutions whose lines its band buffers cannot take.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "jobs/mode_catalog.h"
+#include "printpath/paper_sizes.h"
+
+namespace inkband::filter {
+
+// The resolutions offered, in dots per inch.
+std::span<const uint32_t> QueueResolutions();
+inline constexpr uint32_t kDefaultResolution = 360;
+
+// The pixels across a page `size` at `dpi`, rounded up as a renderer may.
+uint32_t PageWidthPixels(const printpath::PaperSize& size, uint32_t dpi);
+
+// Whether `entry` takes the lines of `size` at `dpi`.
+bool EntryTakesPage(const jobs::CatalogEntry& entry, const printpath::PaperSize& size, uint32_t dpi);
+
+// The PPD file's text.
+std::string QueuePpd(const std::string& version);
+
+}  // namespace inkband::filter

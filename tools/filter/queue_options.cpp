@@ -1,0 +1,197 @@
+#include "filter/queue_options.h"
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <cups/raster.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cli/command_line.h"
+#include "jobs/mode_catalog.h"
+#include "printpath/cups_raster_source.h"
+#include "printpath/paper_sizes.h"
+
+// The PPD API is the one libcups offers for a queue's PPD; it is marked
+// deprecated in favour of IPP calls that a filter cannot make.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace inkband::filter {
+
+namespace {
+
+struct Options {
+    int count = 0;
+    cups_option_t* list = nullptr;
+    explicit Options(const std::string& text) { count = cupsParseOptions(text.c_str(), 0, &list); }
+    ~Options() { cupsFreeOptions(count, list); }
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+    const char* Get(const char* name) const { return cupsGetOption(name, count, list); }
+};
+
+struct Ppd {
+    ppd_file_t* file = nullptr;
+    ~Ppd() {
+        if (file != nullptr) ppdClose(file);
+    }
+};
+
+bool Lower(const char* text, const char* word) {
+    if (text == nullptr) return false;
+    std::size_t i = 0;
+    for (; text[i] != '\0' && word[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    }
+    return text[i] == '\0' && word[i] == '\0';
+}
+
+bool OpenPpd(const char* path, const Options& options, Ppd& ppd, std::string& error) {
+    if (path == nullptr) return true;
+    ppd.file = ppdOpenFile(path);
+    if (ppd.file == nullptr) {
+        int line = 0;
+        const ppd_status_t status = ppdLastError(&line);
+        error = std::string("cannot read the PPD ") + path + ": " + ppdErrorString(status) + " on line " +
+                std::to_string(line);
+        return false;
+    }
+    ppdMarkDefaults(ppd.file);
+    // Each option marked on its own: cupsMarkOptions builds the PPD's cache
+    // for mapping IPP options, and loses a block of it. The one IPP option
+    // that names a PPD choice here, media, is mapped by hand.
+    for (int i = 0; i < options.count; ++i) {
+        const std::string name = options.list[i].name;
+        std::string value = options.list[i].value;
+        if (name == "media") {
+            value = value.substr(0, value.find(','));
+            ppdMarkOption(ppd.file, "PageSize", value.c_str());
+            ppdMarkOption(ppd.file, "PageRegion", value.c_str());
+        } else {
+            ppdMarkOption(ppd.file, name.c_str(), value.c_str());
+        }
+    }
+    return true;
+}
+
+// The option's value, else the PPD's marked choice, else null.
+const char* Value(const Options& options, const Ppd& ppd, const char* name) {
+    if (const char* value = options.Get(name)) return value;
+    if (ppd.file != nullptr) {
+        if (const ppd_choice_t* choice = ppdFindMarkedChoice(ppd.file, name)) return choice->choice;
+    }
+    return nullptr;
+}
+
+bool ReadField(const Options& options, const char* name, int16_t& field, std::string& error) {
+    const char* value = options.Get(name);
+    if (value == nullptr) return true;
+    int64_t number = 0;
+    if (!cli::ParseWholeNumber(value, INT16_MIN, INT16_MAX, number)) {
+        error = std::string("option ") + name + "=" + value + ": " + cli::WholeNumberError(value, INT16_MIN, INT16_MAX);
+        return false;
+    }
+    field = static_cast<int16_t>(number);
+    return true;
+}
+
+}  // namespace
+
+bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, JobRequest& request, std::string& error) {
+    const Options options(optionsText);
+    Ppd ppd;
+    if (!OpenPpd(ppdPath, options, ppd, error)) return false;
+
+    char letter = kDefaultEntry;
+    if (const char* entry = Value(options, ppd, "InkbandEntry")) {
+        if (std::strlen(entry) != 1 || jobs::FindCatalogEntry(entry[0]) == nullptr) {
+            error = std::string("option InkbandEntry=") + entry + ": not a mode entry A to N";
+            return false;
+        }
+        letter = entry[0];
+    }
+    request.choice = jobs::ChoiceForEntry(letter);
+    if (!ReadField(options, "InkbandGroup", request.choice.groupCode, error) ||
+        !ReadField(options, "InkbandOptionA", request.choice.optionA, error) ||
+        !ReadField(options, "InkbandGrade", request.choice.gradeCode, error) ||
+        !ReadField(options, "InkbandOptionB", request.choice.optionB, error) ||
+        !ReadField(options, "InkbandOptionC", request.choice.optionC, error) ||
+        !ReadField(options, "InkbandOptionD", request.choice.optionD, error)) {
+        return false;
+    }
+
+    request.formFeed = false;
+    if (const char* formFeed = Value(options, ppd, "InkbandFormFeed")) {
+        if (Lower(formFeed, "true") || Lower(formFeed, "yes") || Lower(formFeed, "on")) {
+            request.formFeed = true;
+        } else if (!(Lower(formFeed, "false") || Lower(formFeed, "no") || Lower(formFeed, "off"))) {
+            error = std::string("option InkbandFormFeed=") + formFeed + ": not True or False";
+            return false;
+        }
+    }
+
+    request.halftone = printpath::Halftone::kErrorDiffusion;
+    if (const char* halftone = Value(options, ppd, "InkbandHalftone")) {
+        if (Lower(halftone, "dither")) {
+            request.halftone = printpath::Halftone::kOrderedDither;
+        } else if (!Lower(halftone, "diffusion")) {
+            error = std::string("option InkbandHalftone=") + halftone + ": not Diffusion or Dither";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadRasterRequest(const std::string& optionsText, const char* ppdPath, printpath::GhostscriptRequest& request,
+                       std::string& error) {
+    const Options options(optionsText);
+    Ppd ppd;
+    if (!OpenPpd(ppdPath, options, ppd, error)) return false;
+    if (ppd.file == nullptr) {
+        const char* paper = options.Get("PageSize");
+        if (paper == nullptr) paper = options.Get("media");
+        if (paper != nullptr) {
+            if (const printpath::PaperSize* size = printpath::FindPaperSize(paper)) {
+                request.pageWidthPoints = size->widthPoints;
+                request.pageHeightPoints = size->heightPoints;
+            }
+        }
+        if (const char* resolution = options.Get("Resolution")) {
+            std::string text = resolution;
+            if (text.size() > 3 && text.compare(text.size() - 3, 3, "dpi") == 0) text.resize(text.size() - 3);
+            int64_t dpi = 0;
+            if (!cli::ParseWholeNumber(text, 36, 4800, dpi)) {
+                error = std::string("option Resolution=") + resolution + ": not a resolution from 36dpi to 4800dpi";
+                return false;
+            }
+            request.xdpi = request.ydpi = static_cast<uint32_t>(dpi);
+        }
+        return true;
+    }
+    cups_page_header2_t header;
+    std::memset(&header, 0, sizeof header);
+    if (cupsRasterInterpretPPD(&header, ppd.file, options.count, options.list, nullptr) != 0) {
+        error = std::string("the PPD's options give no raster: ") + cupsRasterErrorString();
+        return false;
+    }
+    // The header as the raster will carry it, checked as the filter will.
+    header.cupsWidth = header.cupsWidth != 0 ? header.cupsWidth : 1;
+    header.cupsHeight = header.cupsHeight != 0 ? header.cupsHeight : 1;
+    printpath::PageFormat format;
+    if (!printpath::FormatFromHeader(header, format, error)) {
+        error = "the queue's colour model: " + error;
+        return false;
+    }
+    request.xdpi = header.HWResolution[0];
+    request.ydpi = header.HWResolution[1];
+    request.space = format.space;
+    request.bitsPerColour = format.bitsPerColour;
+    request.order = format.order;
+    request.pageWidthPoints = header.PageSize[0];
+    request.pageHeightPoints = header.PageSize[1];
+    return true;
+}
+
+}  // namespace inkband::filter

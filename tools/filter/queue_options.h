@@ -1,0 +1,43 @@
+// What a print queue's job asks for: the CUPS options string of a filter's
+// command line over the defaults of the queue's PPD (the PPD environment
+// variable), read with libcups.
+//
+// Options of the inkband PPD (and the same on a command line):
+//   InkbandEntry=A..N          the mode entry
+//   InkbandFormFeed=True|False a form-feed job
+//   InkbandHalftone=Diffusion|Dither
+//   InkbandGroup, InkbandOptionA, InkbandGrade, InkbandOptionB,
+//   InkbandOptionC, InkbandOptionD=N
+//                              the settings' raw fields, each replacing the
+//                              field of the entry chosen otherwise
+// Without a PPD and without options: entry B, a four-colour mode; a
+// standard job; error diffusion.
+#pragma once
+
+#include <string>
+
+#include "jobs/settings_builder.h"
+#include "printpath/ghostscript.h"
+#include "printpath/halftone.h"
+
+namespace inkband::filter {
+
+inline constexpr char kDefaultEntry = 'B';
+
+struct JobRequest {
+    jobs::ModeChoice choice;
+    bool formFeed = false;
+    printpath::Halftone halftone = printpath::Halftone::kErrorDiffusion;
+};
+
+// Reads the options (and the PPD's defaults when `ppdPath` is not null);
+// false with `error` naming the option and its value.
+bool ReadJobRequest(const std::string& options, const char* ppdPath, JobRequest& request, std::string& error);
+
+// What the raster for the queue is to be (resolution, colour model, paper)
+// from the PPD and the options; without a PPD, 360 dpi 8-bit sRGB on the
+// paper that a PageSize or media option names, else each page's own size.
+bool ReadRasterRequest(const std::string& options, const char* ppdPath, printpath::GhostscriptRequest& request,
+                       std::string& error);
+
+}  // namespace inkband::filter

@@ -1,0 +1,239 @@
+#include "printpath/cups_raster_source.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace inkband::printpath {
+
+namespace {
+
+constexpr uint32_t kMaxLines = 0x7FFFFFFF;  // line numbers are signed 32-bit
+
+// libcups' last raster error, without its line end; "" for none.
+std::string RasterError() {
+    const char* message = cupsRasterErrorString();
+    std::string text = message != nullptr ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+std::string SpaceNumber(unsigned space) {
+    switch (space) {
+        case CUPS_CSPACE_RGBA: return "RGBA";
+        case CUPS_CSPACE_YMC: return "YMC";
+        case CUPS_CSPACE_YMCK: return "YMCK";
+        case CUPS_CSPACE_KCMYcm: return "KCMYcm";
+        case CUPS_CSPACE_CIEXYZ: return "CIE XYZ";
+        case CUPS_CSPACE_CIELab: return "CIE Lab";
+        case CUPS_CSPACE_RGBW: return "RGBW";
+        case CUPS_CSPACE_ADOBERGB: return "AdobeRGB";
+        default: return "number " + std::to_string(space);
+    }
+}
+
+bool SpaceOf(unsigned space, ColourSpace& out) {
+    switch (space) {
+        case CUPS_CSPACE_W: out = ColourSpace::kW; return true;
+        case CUPS_CSPACE_SW: out = ColourSpace::kSW; return true;
+        case CUPS_CSPACE_K: out = ColourSpace::kK; return true;
+        case CUPS_CSPACE_RGB: out = ColourSpace::kRGB; return true;
+        case CUPS_CSPACE_SRGB: out = ColourSpace::kSRGB; return true;
+        case CUPS_CSPACE_CMY: out = ColourSpace::kCMY; return true;
+        case CUPS_CSPACE_CMYK: out = ColourSpace::kCMYK; return true;
+        case CUPS_CSPACE_KCMY: out = ColourSpace::kKCMY; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std::string& error) {
+    PageFormat result;
+    if (!SpaceOf(header.cupsColorSpace, result.space)) {
+        error = "colour space " + SpaceNumber(header.cupsColorSpace) +
+                " is not taken (W, sW, K, RGB, sRGB, CMY, CMYK and KCMY are)";
+        return false;
+    }
+    const unsigned bits = header.cupsBitsPerColor;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) {
+        error = std::to_string(bits) + " bits per colour are not taken (1, 2, 4, 8 and 16 are)";
+        return false;
+    }
+    if (header.cupsColorOrder != CUPS_ORDER_CHUNKED && header.cupsColorOrder != CUPS_ORDER_BANDED) {
+        error = header.cupsColorOrder == CUPS_ORDER_PLANAR
+                    ? std::string("planar colour order is not taken (chunky and banded are)")
+                    : "colour order " + std::to_string(header.cupsColorOrder) + " is not taken (chunky and banded are)";
+        return false;
+    }
+    if (header.cupsWidth == 0 || header.cupsHeight == 0) {
+        error = "the page is " + std::to_string(header.cupsWidth) + " x " + std::to_string(header.cupsHeight) +
+                " pixels; it has no pixels";
+        return false;
+    }
+    if (header.cupsHeight > kMaxLines) {
+        error = "the page has " + std::to_string(header.cupsHeight) + " lines; at most " + std::to_string(kMaxLines) +
+                " are taken";
+        return false;
+    }
+    result.width = header.cupsWidth;
+    result.height = header.cupsHeight;
+    result.xdpi = header.HWResolution[0];
+    result.ydpi = header.HWResolution[1];
+    result.bitsPerColour = static_cast<int>(bits);
+    result.colours = ColoursOf(result.space);
+    const uint64_t width = header.cupsWidth;
+    uint64_t expectedBytes = 0;
+    if (header.cupsColorOrder == CUPS_ORDER_CHUNKED) {
+        result.order = ColourOrder::kChunky;
+        // Three colours under 8 bits are stored padded to four.
+        const unsigned slots = result.colours == 3 && bits < 8 ? 4u : static_cast<unsigned>(result.colours);
+        if (header.cupsBitsPerPixel != slots * bits) {
+            error = std::to_string(header.cupsBitsPerPixel) + " bits per pixel do not match " +
+                    std::to_string(bits) + "-bit " + ColourSpaceName(result.space) + " (" +
+                    std::to_string(slots * bits) + ")";
+            return false;
+        }
+        result.bitsPerPixel = static_cast<int>(header.cupsBitsPerPixel);
+        expectedBytes = (width * header.cupsBitsPerPixel + 7) / 8;
+    } else {
+        result.order = ColourOrder::kBanded;
+        if (header.cupsBitsPerPixel != bits) {
+            error = std::to_string(header.cupsBitsPerPixel) + " bits per pixel do not match banded " +
+                    std::to_string(bits) + "-bit colours";
+            return false;
+        }
+        result.bitsPerPixel = static_cast<int>(bits);
+        expectedBytes = static_cast<uint64_t>(result.colours) * ((width * bits + 7) / 8);
+    }
+    if (header.cupsBytesPerLine != expectedBytes) {
+        error = std::to_string(header.cupsBytesPerLine) + " bytes per line do not match " + std::to_string(width) +
+                " pixels of " + std::to_string(bits) + "-bit " + ColourSpaceName(result.space) + " (" +
+                std::to_string(expectedBytes) + ")";
+        return false;
+    }
+    result.bytesPerLine = header.cupsBytesPerLine;
+    format = result;
+    return true;
+}
+
+CupsRasterSource::CupsRasterSource(int fd, std::string name, bool ownsFd)
+    : fd_(fd), ownsFd_(ownsFd), name_(std::move(name)) {}
+
+CupsRasterSource::~CupsRasterSource() {
+    if (raster_ != nullptr) cupsRasterClose(raster_);
+    if (ownsFd_) close(fd_);
+}
+
+SourceStatus CupsRasterSource::NextPage(PageFormat& format) {
+    if (!opened_) {
+        opened_ = true;
+        raster_ = cupsRasterOpenIO(&CupsRasterSource::Read, this, CUPS_RASTER_READ);
+        if (raster_ == nullptr) {
+            const std::string reason = RasterError();
+            return Fail(name_ + " is not a CUPS or PWG raster (" + (reason.empty() ? "no raster sync word" : reason) +
+                        ")");
+        }
+    }
+    if (raster_ == nullptr) return Fail(name_ + " is not open");
+    if (page_ > 0 && line_ < format_.height) {
+        return Fail("page " + std::to_string(page_) + " was left at line " + std::to_string(line_));
+    }
+    cups_page_header2_t header;
+    readingHeader_ = true;
+    header_.clear();
+    const unsigned got = cupsRasterReadHeader2(raster_, &header);
+    readingHeader_ = false;
+    if (got == 0) {
+        // The end of the stream, or a header that libcups refuses.
+        const std::string reason = RasterError();
+        const std::string refused = RefusedHeader();
+        if (!refused.empty()) return Fail(name_ + ": page " + std::to_string(page_ + 1) + ": " + refused);
+        if (page_ == 0) {
+            return Fail(name_ + " holds no whole page header" + (reason.empty() ? std::string() : " (" + reason + ")"));
+        }
+        if (!reason.empty()) return Fail(name_ + ": page " + std::to_string(page_ + 1) + ": " + reason);
+        // Bytes after the last page that make no header: a stream cut
+        // short. (Compressed rasters are read ahead, so this sees only
+        // uncompressed ones.)
+        if (bytesRead_ > bytesAtPageEnd_) {
+            return Fail(name_ + " ends inside the header of page " + std::to_string(page_ + 1));
+        }
+        return SourceStatus::kEnd;
+    }
+    ++page_;
+    line_ = 0;
+    std::string problem;
+    if (!FormatFromHeader(header, format_, problem)) {
+        return Fail(name_ + ": page " + std::to_string(page_) + ": " + problem);
+    }
+    format = format_;
+    return SourceStatus::kPage;
+}
+
+bool CupsRasterSource::ReadLine(unsigned char* line) {
+    if (raster_ == nullptr || page_ == 0 || line_ >= format_.height) return FailLine(name_ + ": no line to read");
+    if (cupsRasterReadPixels(raster_, line, format_.bytesPerLine) != format_.bytesPerLine) {
+        return FailLine(name_ + " ends inside page " + std::to_string(page_) + ", at line " + std::to_string(line_ + 1) +
+                        " of " + std::to_string(format_.height));
+    }
+    if (++line_ == format_.height) bytesAtPageEnd_ = bytesRead_;
+    return true;
+}
+
+ssize_t CupsRasterSource::Read(void* context, unsigned char* buffer, size_t bytes) {
+    auto* source = static_cast<CupsRasterSource*>(context);
+    for (;;) {
+        const ssize_t got = read(source->fd_, buffer, bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got > 0) {
+            source->bytesRead_ += static_cast<uint64_t>(got);
+            const auto count = static_cast<std::size_t>(got);
+            for (std::size_t i = 0; i < count && source->syncBytes_ < 4; ++i) source->sync_[source->syncBytes_++] = buffer[i];
+            if (source->readingHeader_ && source->header_.size() < sizeof(cups_page_header2_t)) {
+                source->header_.append(reinterpret_cast<const char*>(buffer),
+                                       std::min(count, sizeof(cups_page_header2_t) - source->header_.size()));
+            }
+        }
+        return got;
+    }
+}
+
+std::string CupsRasterSource::RefusedHeader() const {
+    if (header_.size() < sizeof(cups_page_header2_t) || syncBytes_ < 4) return "";
+    cups_page_header2_t header;
+    std::memcpy(&header, header_.data(), sizeof header);
+    // A sync word that reads backwards marks a header of the other byte
+    // order: its numbers, from AdvanceDistance on, are turned round.
+    uint32_t sync = 0;
+    std::memcpy(&sync, sync_, 4);
+    const bool swapped = sync == CUPS_RASTER_REVSYNC || sync == CUPS_RASTER_REVSYNCv1 || sync == CUPS_RASTER_REVSYNCv2;
+    if (swapped) {
+        auto* numbers = reinterpret_cast<unsigned char*>(&header.AdvanceDistance);
+        const std::size_t count = (sizeof header - offsetof(cups_page_header2_t, AdvanceDistance)) / 4;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::swap(numbers[4 * i], numbers[4 * i + 3]);
+            std::swap(numbers[4 * i + 1], numbers[4 * i + 2]);
+        }
+    }
+    PageFormat format;
+    std::string error;
+    if (!FormatFromHeader(header, format, error)) return error;
+    return "libcups refuses the page header";
+}
+
+std::unique_ptr<RasterSource> OpenRasterFile(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<CupsRasterSource>(fd, path, true);
+}
+
+}  // namespace inkband::printpath

@@ -1,0 +1,74 @@
+// Tone lines (0 no ink to 255 full ink) reduced to each plane's levels
+// 0 .. levels - 1, one line at a time.
+//
+// Error diffusion (the default): serpentine Floyd-Steinberg. Each pixel's
+// tone is quantised to the nearest level; what that leaves over goes 7/16
+// to the next pixel along the line and 3/16, 5/16 and 1/16 to the three
+// pixels below, the line being walked left to right and right to left in
+// turn. One line of error per plane is carried. Pixels without ink (tone 0)
+// and at full ink (tone 255) take level 0 and the top level as they stand
+// and pass no error on, so that paper stays clean and solids stay solid.
+// The planes of a line are walked two together, pixel by pixel, so that
+// their independent chains of error overlap in the processor, and only between
+// the first and the last pixel with ink in any of them: the paper around
+// that takes and passes no error.
+//
+// Ordered dither: a 16 x 16 threshold matrix from the bit-reversal rule;
+// level = floor(tone x (levels - 1) / 255 + threshold).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace inkband::printpath {
+
+enum class Halftone { kErrorDiffusion, kOrderedDither };
+
+// The pixels of a line that are not 0: [first, last], or first > last when
+// the line is blank.
+struct Span {
+    int32_t first;
+    int32_t last;
+};
+
+// The span of non-zero bytes of `levels` (`width` of them).
+Span NonZeroSpan(const unsigned char* levels, uint32_t width);
+
+class LineHalftoner {
+public:
+    // One plane for each entry of `levels` (its number of levels, 2 to 16),
+    // lines of `width` pixels. A new halftoner starts a page: no error
+    // carried, the first line walked left to right.
+    LineHalftoner(Halftone method, const std::vector<int>& levels, uint32_t width);
+
+    // Reduces line `y`: plane i's tones[i] to levels[i] (width bytes each),
+    // and its span of non-zero pixels to spans[i]. A plane whose tones are
+    // null is left out.
+    void Reduce(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y);
+
+private:
+    // A tone's value in 1/4096 level steps, and whether it takes and passes
+    // error (-1) or not (0: paper and full ink).
+    struct ToneValue {
+        int32_t value;
+        int32_t passes;
+    };
+    struct Plane {
+        int32_t top;                        // levels - 1
+        std::array<int32_t, 256> value;     // tone in steps of 1/256 level
+        std::array<ToneValue, 256> diffused;
+        std::vector<int32_t> errors;        // for the next line, 1/16 value units
+        Span dirty{0, -1};                  // the cells of errors that may not be 0
+    };
+
+    Halftone method_;
+    uint32_t width_;
+    bool leftToRight_ = true;
+    std::vector<Plane> planes_;
+};
+
+// The 16 x 16 ordered-dither threshold for pixel (x, y), 0 to 255.
+unsigned DitherThreshold(uint32_t x, uint32_t y);
+
+}  // namespace inkband::printpath

@@ -1,0 +1,44 @@
+// The raster a page arrives in: its size, resolution, colour space, depth
+// and colour order, as a CUPS or PWG raster header gives them and as the
+// other sources (PNG, the built-in page) produce them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace inkband::printpath {
+
+// The colour spaces the print path takes. W and sW are luminance (0 black,
+// full white); K is black ink (0 none); RGB and sRGB light; CMY, CMYK and
+// KCMY ink (0 none).
+enum class ColourSpace { kW, kSW, kK, kRGB, kSRGB, kCMY, kCMYK, kKCMY };
+
+// Chunky: each pixel's colours together. Banded: each line holds one band
+// per colour, one after the other.
+enum class ColourOrder { kChunky, kBanded };
+
+struct PageFormat {
+    uint32_t width = 0;    // pixels per line
+    uint32_t height = 0;   // lines
+    uint32_t xdpi = 0;     // 0 when the source has no resolution
+    uint32_t ydpi = 0;
+    ColourSpace space = ColourSpace::kRGB;
+    int bitsPerColour = 8;       // 1, 2, 4, 8 or 16 (16-bit samples in host order)
+    ColourOrder order = ColourOrder::kChunky;
+    int colours = 3;             // colours per pixel: 1, 3 or 4
+    int bitsPerPixel = 24;       // chunky: bits per stored pixel, which pads
+                                 // three colours under 8 bits to four
+    uint32_t bytesPerLine = 0;   // bytes of one whole line, all bands
+};
+
+// "sRGB", "CMYK" and so on.
+const char* ColourSpaceName(ColourSpace space);
+
+// Colours per pixel of `space`: 1, 3 or 4.
+int ColoursOf(ColourSpace space);
+
+// A chunky format of `colours` at `bits` per colour for `width` pixels:
+// bitsPerPixel and bytesPerLine as a raster stores them.
+PageFormat ChunkyFormat(ColourSpace space, int bits, uint32_t width, uint32_t height, uint32_t xdpi, uint32_t ydpi);
+
+}  // namespace inkband::printpath
