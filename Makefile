@@ -6,8 +6,10 @@ BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-jso
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
 WINE_PREFIX := build/windows/wine-prefix
+# The benchmark: Google Benchmark and libtiff (its PackBits coder is the peer).
+BENCH_PACKAGES := libbenchmark-dev libtiff-dev
 
-.PHONY: all deps windows-deps build demo test test-release test-sanitize test-windows clean
+.PHONY: all deps windows-deps bench-deps build demo bench test test-release test-sanitize test-windows clean
 
 all: build
 
@@ -16,6 +18,9 @@ deps:
 
 windows-deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
+
+bench-deps:
+	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(BENCH_PACKAGES)
 
 build: deps
 	cmake --preset release
@@ -26,6 +31,14 @@ build: deps
 demo: build
 	./build/release/tools/print/inkband-print --entry K --output build/release/demo.prn
 	./build/release/tools/inspect/inkband-inspect build/release/demo.prn
+
+# The speed table: the module on whole pages against libtiff's PackBits and
+# memcpy, and its kernels against their plain versions. Prints the table and
+# writes it to build/bench/bench-table.md.
+bench: bench-deps
+	cmake --preset bench
+	cmake --build --preset bench
+	./build/bench/bench/inkband-bench --output=build/bench/bench-table.md
 
 test-release: deps
 	cmake --preset release
