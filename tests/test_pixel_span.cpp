@@ -233,6 +233,65 @@ TEST(NonZeroByteSearch, WordSearchAgreesWithByteSearchNearWordBoundaries) {
     EXPECT_EQ(LastNonZeroByte(nullptr, 0, 0), -1);
 }
 
+// The vector searches against the byte-at-a-time ones on lines of every
+// length 0..300, for ranges starting at the offsets where the steps of 8,
+// 16 and 64 bytes change and ending at every byte, with the range all zero
+// or holding one or two non-zero bytes near its ends and inside. The line
+// ends at a guard page, or starts at one (the backward search), and bytes
+// outside the range are non-zero, so a read outside it shows or faults.
+TEST(NonZeroByteSearch, VectorSearchAgreesWithByteSearchOnEveryLength) {
+    std::mt19937 random(64u);
+    for (const Guard guard : {Guard::kAfter, Guard::kBefore}) {
+        for (int length = 0; length <= 300; ++length) {
+            GuardedBytes bytes(static_cast<std::size_t>(length), guard);
+            for (int from : {0, 1, 7, 8, 15, 16, 17, 63, 64, 65, 130}) {
+                if (from > length) continue;
+                for (int to = from; to <= length; ++to) {
+                    for (int i = 0; i < length; ++i) bytes[static_cast<std::size_t>(i)] = i < from || i >= to ? 0xA5 : 0;
+                    auto check = [&](int a, int b) {
+                        ASSERT_EQ(FirstNonZeroByte(bytes.data(), from, to), FirstNonZeroByteBytewise(bytes.data(), from, to))
+                            << "length " << length << " range " << from << ".." << to << " bytes " << a << ", " << b;
+                        ASSERT_EQ(LastNonZeroByte(bytes.data(), from, to), LastNonZeroByteBytewise(bytes.data(), from, to))
+                            << "length " << length << " range " << from << ".." << to << " bytes " << a << ", " << b;
+                    };
+                    check(-1, -1);
+                    if (to == from) continue;
+                    const int span = to - from;
+                    const int inner = from + static_cast<int>(random() % static_cast<unsigned>(span));
+                    for (int a : {from, from + 1, inner, to - 2, to - 1}) {
+                        if (a < from || a >= to) continue;
+                        for (int b : {a, inner, to - 1}) {
+                            if (b < a) continue;
+                            bytes[static_cast<std::size_t>(a)] = 0x01;
+                            bytes[static_cast<std::size_t>(b)] = 0x80;
+                            check(a, b);
+                            bytes[static_cast<std::size_t>(a)] = 0;
+                            bytes[static_cast<std::size_t>(b)] = 0;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Lines up to 32,767 bytes with a single non-zero byte anywhere, or none.
+TEST(NonZeroByteSearch, LongLinesAgreeWithByteSearch) {
+    std::mt19937 random(32767u);
+    for (const Guard guard : {Guard::kAfter, Guard::kBefore}) {
+        for (int length : {1000, 4096, 16383, 32767}) {
+            GuardedBytes bytes(static_cast<std::size_t>(length), guard);
+            for (int trial = 0; trial < 200; ++trial) {
+                const int at = trial == 0 ? -1 : static_cast<int>(random() % static_cast<unsigned>(length));
+                if (at >= 0) bytes[static_cast<std::size_t>(at)] = static_cast<unsigned char>(1 + random() % 255);
+                ASSERT_EQ(FirstNonZeroByte(bytes.data(), 0, length), FirstNonZeroByteBytewise(bytes.data(), 0, length));
+                ASSERT_EQ(LastNonZeroByte(bytes.data(), 0, length), LastNonZeroByteBytewise(bytes.data(), 0, length));
+                if (at >= 0) bytes[static_cast<std::size_t>(at)] = 0;
+            }
+        }
+    }
+}
+
 struct ByteSpanCase {
     const char* name;
     std::vector<unsigned char> bytes;

@@ -26,6 +26,16 @@ struct OutputBlock {
     int32_t used;  // fill length kept between calls by the staging blocks
 };
 
+// Command blocks kept for reuse after completion trimmed them off the
+// command chain: a stack chained through `next`, at most kSpareCommandBlocks
+// deep, so that a context's memory stays bounded.
+struct SpareBlocks {
+    OutputBlock* top;
+    int32_t count;
+};
+
+inline constexpr int32_t kSpareCommandBlocks = 16;
+
 // The context's one ChunkList and its slot array.
 struct ChunkPool {
     ChunkList* list;
@@ -115,6 +125,11 @@ struct OutputContext {
     int16_t pageModeIndex;
     int16_t bufferLineWidth;
     int16_t pageLineWidth;  // lineWidth of the page that is set up
+    // Command blocks trimmed off the chain, kept for the next calls.
+    inkband::SpareBlocks spareCommandBlocks;
+    // Where the writers of a call look for their next reserved command
+    // block: every block before it has been written.
+    inkband::OutputBlock* commandTake;
 };
 
 namespace inkband {

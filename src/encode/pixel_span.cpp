@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/byte_vectors.h"
+
 namespace inkband {
 
 namespace {
@@ -80,8 +82,25 @@ int32_t LastNonZeroByteBytewise(const unsigned char* bytes, int32_t from, int32_
     return from - 1;
 }
 
+// Sixty-four bytes a step, their four vectors ORed into one test; the
+// exact byte is looked for only in the step that holds it. Then 16-byte
+// vectors, 8-byte words and single bytes for what is left of the range.
 int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
     int32_t i = from;
+#if INKBAND_HAVE_SSE2
+    for (; to - i >= 64; i += 64) {
+        const Bytes16 a = Load16(bytes + i), b = Load16(bytes + i + 16);
+        const Bytes16 c = Load16(bytes + i + 32), d = Load16(bytes + i + 48);
+        if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
+        const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
+                              (uint64_t{ZeroBits(d)} << 48);
+        return i + static_cast<int32_t>(std::countr_zero(~zero));
+    }
+    for (; to - i >= 16; i += 16) {
+        const uint32_t zero = ZeroBits(Load16(bytes + i));
+        if (zero != kAll16) return i + static_cast<int32_t>(std::countr_zero(~zero));
+    }
+#endif
     for (; to - i >= 8; i += 8) {
         const uint64_t word = LoadWord(bytes + i);
         if (word != 0) return i + FirstByteOfWord(word);
@@ -89,8 +108,23 @@ int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) n
     return FirstNonZeroByteBytewise(bytes, i, to);
 }
 
+// The same from the end of the range down.
 int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
     int32_t i = to;
+#if INKBAND_HAVE_SSE2
+    for (; i - from >= 64; i -= 64) {
+        const Bytes16 a = Load16(bytes + i - 64), b = Load16(bytes + i - 48);
+        const Bytes16 c = Load16(bytes + i - 32), d = Load16(bytes + i - 16);
+        if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
+        const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
+                              (uint64_t{ZeroBits(d)} << 48);
+        return i - 1 - static_cast<int32_t>(std::countl_zero(~zero));
+    }
+    for (; i - from >= 16; i -= 16) {
+        const uint32_t zero = ZeroBits(Load16(bytes + i - 16));
+        if (zero != kAll16) return i - 1 - static_cast<int32_t>(std::countl_zero((~zero) << 16));
+    }
+#endif
     for (; i - from >= 8; i -= 8) {
         const uint64_t word = LoadWord(bytes + i - 8);
         if (word != 0) return i - 8 + LastByteOfWord(word);

@@ -55,14 +55,16 @@ int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte,
 void ZeroFill(unsigned char* bytes, int32_t count) noexcept;
 
 // Index of the first non-zero byte in [from, to), or `to` when there is none.
-// Compares eight bytes at a time; reads nothing outside [from, to).
+// Compares 64 bytes a step with vectors; reads nothing outside [from, to).
 int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept;
 
 // Index of the last non-zero byte in [from, to), or from - 1 when there is
-// none. Compares eight bytes at a time; reads nothing outside [from, to).
+// none. Compares 64 bytes a step from the end down; reads nothing outside
+// [from, to).
 int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept;
 
-// Byte-at-a-time versions of the two searches above, with the same results.
+// Byte-at-a-time versions of the two searches above, with the same results:
+// their reference.
 int32_t FirstNonZeroByteBytewise(const unsigned char* bytes, int32_t from, int32_t to) noexcept;
 int32_t LastNonZeroByteBytewise(const unsigned char* bytes, int32_t from, int32_t to) noexcept;
 

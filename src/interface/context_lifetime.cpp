@@ -36,6 +36,7 @@ void CloseContext(OutputContext* context) noexcept {
     ReleaseAndClear(context->sequence);
     ReleasePageResources(*context);
     FreeBlockChain(context->commandBlock);
+    FreeSpareBlocks(context->spareCommandBlocks);
     DestroyChunkPool(context->chunkPool);
     Release(context);
 }

@@ -146,7 +146,7 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
 
     ResetChunks(*context.chunkPool);
     if (context.headerState != kHeaderSent) {
-        OutputBlock& block = TakeReservedBlock(context.commandBlock);
+        OutputBlock& block = TakeCommandBlock(context);
         WriteJobHeader(context, block);
         AppendChunk(*context.chunkPool, block);
         context.headerState = kHeaderSent;

@@ -6,7 +6,14 @@
 namespace inkband {
 
 bool ReserveOutput(OutputContext& context, OutputNeed need) noexcept {
-    return ReserveEmptyBlocks(context.commandBlock, need.commands) && ReserveChunks(*context.chunkPool, need.chunks);
+    context.commandTake = &context.commandBlock;
+    return ReserveEmptyBlocks(context.commandBlock, need.commands, &context.spareCommandBlocks) &&
+           ReserveChunks(*context.chunkPool, need.chunks);
+}
+
+OutputBlock& TakeCommandBlock(OutputContext& context) noexcept {
+    if (context.commandTake == nullptr) context.commandTake = &context.commandBlock;
+    return TakeReservedBlockFrom(context.commandTake);
 }
 
 }  // namespace inkband
