@@ -87,14 +87,8 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
     return {4 * leadingBytes / 5, (4 * inputBytes + 4) / 5};
 }
 
-void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept {
-    const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
-    position.lineNumber = lineNumber;
-    position.bandIndex = lineNumber / perBand;
-    position.lineInBand = static_cast<int16_t>(lineNumber % perBand);
-}
-
 void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
+    const LinePlace place = PlaceOf(line.lineNumber, context.linesPerBand);
     int planeCount = context.inputPlaneCount;
     if (planeCount > kMaxInputPlanes) planeCount = kMaxInputPlanes;
 
@@ -120,7 +114,7 @@ void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
             current.firstByte = static_cast<uint32_t>(first);
             current.lastByte = static_cast<uint32_t>(last);
         }
-        PlaceLine(current, line.lineNumber, context.linesPerBand);
+        PlaceLine(current, place);
     }
 }
 

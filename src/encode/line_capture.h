@@ -33,7 +33,24 @@ void CaptureLine(OutputContext& context, const CallerLine& line) noexcept;
 // before any of its bytes is rewritten. Empty for a blank plane line.
 ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept;
 
-// Sets lineInBand, lineNumber and bandIndex of `position` from a line number.
-void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept;
+// Where a line lies: its number, its band and its line in the band; worked
+// out once per line and given to every plane.
+struct LinePlace {
+    int32_t lineNumber;
+    int32_t bandIndex;
+    int16_t lineInBand;
+};
+
+inline LinePlace PlaceOf(int32_t lineNumber, int16_t linesPerBand) noexcept {
+    const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
+    return {lineNumber, lineNumber / perBand, static_cast<int16_t>(lineNumber % perBand)};
+}
+
+// Sets lineInBand, lineNumber and bandIndex of `position`.
+inline void PlaceLine(LinePosition& position, const LinePlace& place) noexcept {
+    position.lineNumber = place.lineNumber;
+    position.bandIndex = place.bandIndex;
+    position.lineInBand = place.lineInBand;
+}
 
 }  // namespace inkband

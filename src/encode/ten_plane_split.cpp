@@ -182,6 +182,7 @@ ByteRange SplitByteRange(const CallerPlane& plane, int16_t inShift, int16_t outS
 void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
     const int outputCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
     const int inputCount = context.inputPlaneCount < kTenPlaneInputs ? context.inputPlaneCount : kTenPlaneInputs;
+    const LinePlace place = PlaceOf(line.lineNumber, context.linesPerBand);
 
     for (int i = 0; i < inputCount; ++i) {
         const CallerPlane& caller = line.planes[i];
@@ -197,7 +198,7 @@ void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
         if (IsBlankLine(input)) {
             for (int j = i; j < outputCount; j += kTenPlaneInputs) {
                 MarkBlank(context.planes[j].current);
-                PlaceLine(context.planes[j].current, line.lineNumber, context.linesPerBand);
+                PlaceLine(context.planes[j].current, place);
             }
             continue;
         }
@@ -234,7 +235,7 @@ void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
             current.blankState = FindByteSpan(output, outShift, first, last);
             current.firstByte = static_cast<uint32_t>(first);
             current.lastByte = static_cast<uint32_t>(last);
-            PlaceLine(current, line.lineNumber, context.linesPerBand);
+            PlaceLine(current, place);
         }
     }
 }

@@ -78,9 +78,17 @@ void SwitchToFormFeedTable(SequenceState& sequence) noexcept {
 }
 
 int16_t CheckSequence(const SequenceState* sequence, int16_t op) noexcept {
+    const SequenceRow* row = nullptr;
+    return CheckSequenceRow(sequence, op, row);
+}
+
+int16_t CheckSequenceRow(const SequenceState* sequence, int16_t op, const SequenceRow*& row) noexcept {
+    row = nullptr;
     if (sequence == nullptr) return -1;
-    const SequenceRow* row = DecidingRow(sequence, op);
-    return row == nullptr ? int16_t{-1} : row->result;
+    const SequenceRow* deciding = DecidingRow(sequence, op);
+    if (deciding == nullptr) return -1;
+    if (deciding->fromState != -1) row = deciding;
+    return deciding->result;
 }
 
 int16_t AdvanceSequence(SequenceState* sequence, int16_t op) noexcept {

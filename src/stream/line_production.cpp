@@ -63,9 +63,9 @@ ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, i
 // its block together with the blank records still owed to the rest of the
 // band. Decided before any byte is rewritten, so that a refused line leaves
 // the caller's bytes as they were.
-bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind) noexcept {
-    const int32_t bandIndex = line.lineNumber / context.linesPerBand;
-    const int32_t lineInBand = line.lineNumber % context.linesPerBand;
+bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
+    const int32_t bandIndex = place.bandIndex;
+    const int32_t lineInBand = place.lineInBand;
     const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
     for (int i = 0; i < context.planeCount; ++i) {
         const PlaneState& plane = context.planes[i];
@@ -127,9 +127,10 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
     }
     if (!PlausiblePlanes(context, caller)) return OUTPUT_STATUS_BAD_ARGUMENT;
 
-    const int32_t bandIndex = caller.lineNumber / context.linesPerBand;
+    const LinePlace place = PlaceOf(caller.lineNumber, context.linesPerBand);
+    const int32_t bandIndex = place.bandIndex;
     const ProduceKind kind = KindOf(context, bandIndex);
-    if (!LineFits(context, caller, kind)) return OUTPUT_STATUS_BAD_ARGUMENT;
+    if (!LineFits(context, caller, kind, place)) return OUTPUT_STATUS_BAD_ARGUMENT;
 
     // Reserve everything the call can write before anything changes, so that
     // a failure leaves the job and the caller's bytes as they were.

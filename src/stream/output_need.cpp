@@ -7,6 +7,7 @@ namespace inkband {
 
 bool ReserveOutput(OutputContext& context, OutputNeed need) noexcept {
     context.commandTake = &context.commandBlock;
+    if (need.commands <= 0 && need.chunks <= 0) return true;  // most lines add no chunk
     return ReserveEmptyBlocks(context.commandBlock, need.commands, &context.spareCommandBlocks) &&
            ReserveChunks(*context.chunkPool, need.chunks);
 }
