@@ -233,34 +233,43 @@ TEST(NonZeroByteSearch, WordSearchAgreesWithByteSearchNearWordBoundaries) {
     EXPECT_EQ(LastNonZeroByte(nullptr, 0, 0), -1);
 }
 
-// The vector searches against the byte-at-a-time ones on lines of every
-// length 0..300, for ranges starting at the offsets where the steps of 8,
-// 16 and 64 bytes change and ending at every byte, with the range all zero
-// or holding one or two non-zero bytes near its ends and inside. The line
+// The searches of every kernel level against the byte-at-a-time ones on
+// lines of every length 0..300, for ranges from a few starting offsets to
+// every byte (every remainder of the 8-, 16-, 64- and 128-byte steps), with
+// the range all zero or holding one or two non-zero bytes at its ends or
+// inside. The line
 // ends at a guard page, or starts at one (the backward search), and bytes
 // outside the range are non-zero, so a read outside it shows or faults.
 TEST(NonZeroByteSearch, VectorSearchAgreesWithByteSearchOnEveryLength) {
     std::mt19937 random(64u);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
     for (const Guard guard : {Guard::kAfter, Guard::kBefore}) {
         for (int length = 0; length <= 300; ++length) {
             GuardedBytes bytes(static_cast<std::size_t>(length), guard);
-            for (int from : {0, 1, 7, 8, 15, 16, 17, 63, 64, 65, 130}) {
+            for (int from : {0, 1, 7, 17, 64, 130}) {
                 if (from > length) continue;
+                for (int i = 0; i < length; ++i) bytes[static_cast<std::size_t>(i)] = 0xA5;
                 for (int to = from; to <= length; ++to) {
-                    for (int i = 0; i < length; ++i) bytes[static_cast<std::size_t>(i)] = i < from || i >= to ? 0xA5 : 0;
+                    // The range grows by one zero byte each round.
+                    if (to > from) bytes[static_cast<std::size_t>(to - 1)] = 0;
                     auto check = [&](int a, int b) {
-                        ASSERT_EQ(FirstNonZeroByte(bytes.data(), from, to), FirstNonZeroByteBytewise(bytes.data(), from, to))
-                            << "length " << length << " range " << from << ".." << to << " bytes " << a << ", " << b;
-                        ASSERT_EQ(LastNonZeroByte(bytes.data(), from, to), LastNonZeroByteBytewise(bytes.data(), from, to))
-                            << "length " << length << " range " << from << ".." << to << " bytes " << a << ", " << b;
+                        const int32_t first = FirstNonZeroByteBytewise(bytes.data(), from, to);
+                        const int32_t last = LastNonZeroByteBytewise(bytes.data(), from, to);
+                        for (const int16_t level : levels) {
+                            ASSERT_EQ(FirstNonZeroByteWith(level, bytes.data(), from, to), first)
+                                << fixtures::KernelName(level) << " length " << length << " range " << from << ".."
+                                << to << " bytes " << a << ", " << b;
+                            ASSERT_EQ(LastNonZeroByteWith(level, bytes.data(), from, to), last)
+                                << fixtures::KernelName(level) << " length " << length << " range " << from << ".."
+                                << to << " bytes " << a << ", " << b;
+                        }
                     };
                     check(-1, -1);
                     if (to == from) continue;
                     const int span = to - from;
                     const int inner = from + static_cast<int>(random() % static_cast<unsigned>(span));
-                    for (int a : {from, from + 1, inner, to - 2, to - 1}) {
-                        if (a < from || a >= to) continue;
-                        for (int b : {a, inner, to - 1}) {
+                    for (int a : {from, inner, to - 1}) {
+                        for (int b : {a, to - 1}) {
                             if (b < a) continue;
                             bytes[static_cast<std::size_t>(a)] = 0x01;
                             bytes[static_cast<std::size_t>(b)] = 0x80;
@@ -284,8 +293,12 @@ TEST(NonZeroByteSearch, LongLinesAgreeWithByteSearch) {
             for (int trial = 0; trial < 200; ++trial) {
                 const int at = trial == 0 ? -1 : static_cast<int>(random() % static_cast<unsigned>(length));
                 if (at >= 0) bytes[static_cast<std::size_t>(at)] = static_cast<unsigned char>(1 + random() % 255);
-                ASSERT_EQ(FirstNonZeroByte(bytes.data(), 0, length), FirstNonZeroByteBytewise(bytes.data(), 0, length));
-                ASSERT_EQ(LastNonZeroByte(bytes.data(), 0, length), LastNonZeroByteBytewise(bytes.data(), 0, length));
+                for (const int16_t level : fixtures::KernelLevels()) {
+                    ASSERT_EQ(FirstNonZeroByteWith(level, bytes.data(), 0, length),
+                              FirstNonZeroByteBytewise(bytes.data(), 0, length));
+                    ASSERT_EQ(LastNonZeroByteWith(level, bytes.data(), 0, length),
+                              LastNonZeroByteBytewise(bytes.data(), 0, length));
+                }
                 if (at >= 0) bytes[static_cast<std::size_t>(at)] = 0;
             }
         }

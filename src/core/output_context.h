@@ -74,6 +74,15 @@ struct PlaneState {
     int16_t ternaryPacked;   // 1: 3-level data packed five pixels to a byte
 };
 
+// The kernels a context runs. OutputOpen picks the fastest the processor
+// has; every level gives the same bytes, and the tests compare them.
+enum KernelLevel : int16_t {
+    kKernelsPlain = 0,  // the reference kernels, a byte or a table entry at a time
+    kKernelsSse2 = 1,   // 16-byte vectors, which every x86-64 processor has
+    kKernelsSsse3 = 2,  // and the byte shuffle for the ten-plane split
+    kKernelsAvx2 = 3,   // and 32-byte vectors for the span search
+};
+
 // What the last producing call did, read by OutputCompleteThree.
 enum ProduceKind : int16_t {
     kProduceSetUp = 0,
@@ -130,6 +139,7 @@ struct OutputContext {
     // Where the writers of a call look for their next reserved command
     // block: every block before it has been written.
     inkband::OutputBlock* commandTake;
+    int16_t kernelLevel;  // a KernelLevel
 };
 
 namespace inkband {

@@ -1,5 +1,6 @@
 #include "encode/line_capture.h"
 
+#include "core/byte_order.h"
 #include "encode/pixel_span.h"
 
 namespace inkband {
@@ -23,11 +24,78 @@ constexpr std::array<unsigned char, 1024> MakeTernaryPackTable() noexcept {
     return table;
 }
 
-inline unsigned char PackWindow(unsigned window) noexcept { return kTernaryPackTable[window & 0x3FFu]; }
-
 }  // namespace
 
 constexpr std::array<unsigned char, 1024> kTernaryPackTable = MakeTernaryPackTable();
+
+namespace {
+
+inline unsigned char PackWindow(unsigned window) noexcept { return kTernaryPackTable[window & 0x3FFu]; }
+
+static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
+
+// Packs groups of five input bytes from `in` on, a byte at a time, then the
+// last 1 to 4 bytes; returns the packed count.
+int32_t PackGroupsAndTail(unsigned char* bytes, int32_t in, int32_t packed, int32_t inputBytes) noexcept {
+    for (; inputBytes - in >= 5; in += 5) {
+        const unsigned a = bytes[in], b = bytes[in + 1], c = bytes[in + 2], d = bytes[in + 3], e = bytes[in + 4];
+        bytes[packed++] = PackWindow((a << 2) | (b >> 6));
+        bytes[packed++] = PackWindow((b << 4) | (c >> 4));
+        bytes[packed++] = PackWindow((c << 6) | (d >> 2));
+        bytes[packed++] = PackWindow((d << 8) | e);
+    }
+    // The last 1 to 4 bytes; pixels beyond the line count as 0.
+    for (int window = 6; in < inputBytes;) {
+        const unsigned next = in + 1 < inputBytes ? bytes[in + 1] : 0u;
+        bytes[packed++] = PackWindow(((static_cast<unsigned>(bytes[in]) << 8) | next) >> window);
+        if (window == 0) {
+            window = 6;
+            in += 2;
+        } else {
+            window -= 2;
+            in += 1;
+        }
+    }
+    return packed;
+}
+
+// Groups of five bytes from one 8-byte big-endian load each: its top 40
+// bits are the group's 20 pixels, and the four windows are whole 10-bit
+// fields of it. The load stays inside the line's bytes.
+int32_t PackGroupsByWord(unsigned char* bytes, int32_t inputBytes, int32_t& in) noexcept {
+    int32_t packed = 0;
+    for (; inputBytes - in >= 8; in += 5) {
+        const uint64_t group = LoadBe64(bytes + in);
+        bytes[packed] = PackWindow(static_cast<unsigned>(group >> 54));
+        bytes[packed + 1] = PackWindow(static_cast<unsigned>(group >> 44));
+        bytes[packed + 2] = PackWindow(static_cast<unsigned>(group >> 34));
+        bytes[packed + 3] = PackWindow(static_cast<unsigned>(group >> 24));
+        packed += 4;
+    }
+    return packed;
+}
+
+// The packing around the chosen group loop: leading bytes cleared, counts
+// updated.
+template <bool kByWord>
+void PackLine(WorkingLine& line) noexcept {
+    unsigned char* bytes = line.data;
+    int32_t packed = 0;
+    if (!IsBlankLine(line)) {
+        ZeroFill(bytes, line.leadingBlank >> kTernaryShift);
+        // Bytes up to the one holding the last declared pixel; at least 1,
+        // since the span is not empty.
+        const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> kTernaryShift) + 1;
+        int32_t in = 0;
+        if constexpr (kByWord) packed = PackGroupsByWord(bytes, inputBytes, in);
+        packed = PackGroupsAndTail(bytes, in, packed, inputBytes);
+    }
+    line.pixelCount = packed << kTernaryShift;
+    line.leadingBlank = FirstNonZeroByte(bytes, 0, packed) << kTernaryShift;
+    line.trailingBlank = 0;
+}
+
+}  // namespace
 
 static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
 
@@ -41,39 +109,9 @@ static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
 // The packed bytes overwrite the start of the line: packed byte n is written
 // after input bytes up to n + n / 4 + 1 have been read, so nothing is
 // overwritten before it is used.
-void PackTernaryLine(WorkingLine& line) noexcept {
-    unsigned char* bytes = line.data;
-    int32_t packed = 0;
-    if (!IsBlankLine(line)) {
-        ZeroFill(bytes, line.leadingBlank >> kTernaryShift);
-        // Bytes up to the one holding the last declared pixel; at least 1,
-        // since the span is not empty.
-        const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> kTernaryShift) + 1;
-        int32_t in = 0;
-        for (; inputBytes - in >= 5; in += 5) {
-            const unsigned a = bytes[in], b = bytes[in + 1], c = bytes[in + 2], d = bytes[in + 3], e = bytes[in + 4];
-            bytes[packed++] = PackWindow((a << 2) | (b >> 6));
-            bytes[packed++] = PackWindow((b << 4) | (c >> 4));
-            bytes[packed++] = PackWindow((c << 6) | (d >> 2));
-            bytes[packed++] = PackWindow((d << 8) | e);
-        }
-        // The last 1 to 4 bytes; pixels beyond the line count as 0.
-        for (int window = 6; in < inputBytes;) {
-            const unsigned next = in + 1 < inputBytes ? bytes[in + 1] : 0u;
-            bytes[packed++] = PackWindow(((static_cast<unsigned>(bytes[in]) << 8) | next) >> window);
-            if (window == 0) {
-                window = 6;
-                in += 2;
-            } else {
-                window -= 2;
-                in += 1;
-            }
-        }
-    }
-    line.pixelCount = packed << kTernaryShift;
-    line.leadingBlank = FirstNonZeroByte(bytes, 0, packed) << kTernaryShift;
-    line.trailingBlank = 0;
-}
+void PackTernaryLine(WorkingLine& line) noexcept { PackLine<true>(line); }
+
+void PackTernaryLinePlain(WorkingLine& line) noexcept { PackLine<false>(line); }
 
 ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept {
     const WorkingLine line{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
@@ -107,10 +145,16 @@ void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
         current.blankState = kLineBlank;
         if (!IsBlankLine(working)) {
             // Packing is defined for 2-bit data; page setup marks no other depth.
-            if (plane.ternaryPacked != 0 && plane.shift == kTernaryShift) PackTernaryLine(working);
+            if (plane.ternaryPacked != 0 && plane.shift == kTernaryShift) {
+                if (context.kernelLevel == kKernelsPlain) {
+                    PackTernaryLinePlain(working);
+                } else {
+                    PackTernaryLine(working);
+                }
+            }
             int32_t first = 0;
             int32_t last = 0;
-            current.blankState = FindByteSpan(working, plane.shift, first, last);
+            current.blankState = FindByteSpan(working, plane.shift, first, last, context.kernelLevel);
             current.firstByte = static_cast<uint32_t>(first);
             current.lastByte = static_cast<uint32_t>(last);
         }

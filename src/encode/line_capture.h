@@ -22,6 +22,10 @@ extern const std::array<unsigned char, 1024> kTernaryPackTable;
 // become 0 and no byte is read or written.
 void PackTernaryLine(WorkingLine& line) noexcept;
 
+// The same packing a window at a time from single bytes: the reference for
+// PackTernaryLine, which reads each group of five bytes with one 8-byte load.
+void PackTernaryLinePlain(WorkingLine& line) noexcept;
+
 // Fills lines[i] and planes[i].current for every input plane from `line`:
 // the descriptors point at the caller's bytes; planes marked ternaryPacked
 // (2-bit) are packed in place first. A plane without a pixel to code is blank

@@ -63,14 +63,17 @@ int32_t RangeRecordBound(ByteRange bytes) noexcept {
 //   | zero prefix for bytes 0..F-1 | groups of bytes F..L | 80 |
 //   +------------------------------+----------------------+----+
 // Bytes after L are not coded. A blank line is the single byte 80.
-void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes) noexcept {
+void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
+                      int16_t level) noexcept {
     if (IsBlankRecord(position, lineBytes)) {
         AppendBlankRecords(block, 1);
         return;
     }
     const int32_t first = static_cast<int32_t>(position.firstByte);
     int32_t written = WriteZeroPrefix(block.cursor, first);
-    written += EncodeRuns(block.cursor + written, lineBytes + first, static_cast<uint16_t>(SpanBytes(position)));
+    const auto span = static_cast<uint16_t>(SpanBytes(position));
+    written += level == kKernelsPlain ? EncodeRunsPlain(block.cursor + written, lineBytes + first, span)
+                                      : EncodeRuns(block.cursor + written, lineBytes + first, span);
     block.cursor[written++] = kRecordEnd;
     block.cursor += written;
     AddBandBodyLength(block, written);
@@ -93,7 +96,7 @@ void AppendLineToBand(OutputContext& context) noexcept {
             AppendBlankRecords(block, skipped);
             plane.committed.lineInBand = static_cast<int16_t>(plane.committed.lineInBand + skipped);
         }
-        AppendLineRecord(plane.current, block, context.lines[i].data);
+        AppendLineRecord(plane.current, block, context.lines[i].data, context.kernelLevel);
     }
 }
 

@@ -27,8 +27,11 @@ int32_t RangeRecordBound(ByteRange bytes) noexcept;
 
 // Appends the record of `position` (bytes from `lineBytes`) at the block's
 // cursor and adds its size to the band header length. The caller has made
-// sure it fits (LineRecordBound).
-void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes) noexcept;
+// sure it fits (LineRecordBound); the bytes after the record up to that
+// bound may be overwritten. The plain kernels (`level` kKernelsPlain) code
+// with EncodeRunsPlain, the others with EncodeRuns.
+void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
+                      int16_t level = kKernelsSse2) noexcept;
 
 // Appends `count` blank records (0x80) and adds them to the header length.
 void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept;

@@ -5,6 +5,13 @@
 
 #include "core/byte_vectors.h"
 
+#if INKBAND_HAVE_SSE2 && defined(__GNUC__)
+#include <immintrin.h>
+#define INKBAND_HAVE_AVX2 1
+#else
+#define INKBAND_HAVE_AVX2 0
+#endif
+
 namespace inkband {
 
 namespace {
@@ -132,7 +139,71 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
     return LastNonZeroByteBytewise(bytes, from, i);
 }
 
-int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& start, int16_t& count) noexcept {
+// With AVX2: 128 bytes a step in four 32-byte vectors, then the SSE2 search
+// for the rest of the range.
+#if INKBAND_HAVE_AVX2
+__attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
+                                                             int32_t to) noexcept {
+    int32_t i = from;
+    for (; to - i >= 128; i += 128) {
+        const auto* at = reinterpret_cast<const __m256i*>(bytes + i);
+        const __m256i a = _mm256_loadu_si256(at), b = _mm256_loadu_si256(at + 1);
+        const __m256i c = _mm256_loadu_si256(at + 2), d = _mm256_loadu_si256(at + 3);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_testz_si256(any, any)) continue;
+        const __m256i zero = _mm256_setzero_si256();
+        const uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
+                             (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)))} << 32);
+        if (low != ~uint64_t{0}) return i + static_cast<int32_t>(std::countr_zero(~low));
+        const uint64_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, zero))) |
+                              (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, zero)))} << 32);
+        return i + 64 + static_cast<int32_t>(std::countr_zero(~high));
+    }
+    return FirstNonZeroByte(bytes, i, to);
+}
+
+__attribute__((target("avx2"))) int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
+                                                            int32_t to) noexcept {
+    int32_t i = to;
+    for (; i - from >= 128; i -= 128) {
+        const auto* at = reinterpret_cast<const __m256i*>(bytes + i - 128);
+        const __m256i a = _mm256_loadu_si256(at), b = _mm256_loadu_si256(at + 1);
+        const __m256i c = _mm256_loadu_si256(at + 2), d = _mm256_loadu_si256(at + 3);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_testz_si256(any, any)) continue;
+        const __m256i zero = _mm256_setzero_si256();
+        const uint64_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, zero))) |
+                              (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, zero)))} << 32);
+        if (high != ~uint64_t{0}) return i - 1 - static_cast<int32_t>(std::countl_zero(~high));
+        const uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
+                             (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)))} << 32);
+        return i - 65 - static_cast<int32_t>(std::countl_zero(~low));
+    }
+    return LastNonZeroByte(bytes, from, i);
+}
+#else
+int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    return FirstNonZeroByte(bytes, from, to);
+}
+int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    return LastNonZeroByte(bytes, from, to);
+}
+#endif
+
+int32_t FirstNonZeroByteWith(int16_t level, const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    if (level >= kKernelsAvx2) return FirstNonZeroByteAvx2(bytes, from, to);
+    if (level == kKernelsPlain) return FirstNonZeroByteBytewise(bytes, from, to);
+    return FirstNonZeroByte(bytes, from, to);
+}
+
+int32_t LastNonZeroByteWith(int16_t level, const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    if (level >= kKernelsAvx2) return LastNonZeroByteAvx2(bytes, from, to);
+    if (level == kKernelsPlain) return LastNonZeroByteBytewise(bytes, from, to);
+    return LastNonZeroByte(bytes, from, to);
+}
+
+int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& start, int16_t& count,
+                      int16_t level) noexcept {
     const int32_t shift = ShiftForBits(bitsPerPixel);
     if (data == nullptr || shift < 0 || start < 0 || count < 0) return -1;
     if (static_cast<int16_t>(start + count) < 0) return -1;  // ends beyond pixel 32,767
@@ -159,7 +230,7 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
     int32_t firstIndex = headByte;
     unsigned firstValue = rangeByte(headByte);
     if (firstValue == 0 && tailByte > headByte) {
-        firstIndex = FirstNonZeroByte(data, headByte + 1, tailByte);
+        firstIndex = FirstNonZeroByteWith(level, data, headByte + 1, tailByte);
         firstValue = rangeByte(firstIndex);  // firstIndex is tailByte when none was found
     }
     if (firstValue == 0) {
@@ -172,7 +243,7 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
     int32_t lastIndex = tailByte;
     unsigned lastValue = rangeByte(tailByte);
     if (lastValue == 0) {
-        lastIndex = LastNonZeroByte(data, firstIndex + 1, tailByte);
+        lastIndex = LastNonZeroByteWith(level, data, firstIndex + 1, tailByte);
         if (lastIndex <= firstIndex) lastIndex = firstIndex;
         lastValue = rangeByte(lastIndex);
     }
@@ -184,11 +255,11 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
 }
 
 int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_t* start, int16_t* count,
-                         unsigned char* edgeBytes) noexcept {
+                         unsigned char* edgeBytes, int16_t level) noexcept {
     if (start == nullptr || count == nullptr || edgeBytes == nullptr) return -1;
     edgeBytes[0] = 0;
     edgeBytes[1] = 0;
-    if (FindPixelSpan(data, bitsPerPixel, *start, *count) != 0) return -1;
+    if (FindPixelSpan(data, bitsPerPixel, *start, *count, level) != 0) return -1;
     if (*count == 0) {
         *start = 0;
         return 0;
@@ -219,7 +290,8 @@ int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_
     return 0;
 }
 
-int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte, int32_t& lastByte) noexcept {
+int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte, int32_t& lastByte,
+                     int16_t level) noexcept {
     firstByte = 0;
     lastByte = 0;
     // An empty declared span holds no pixel to code, whatever its bytes hold.
@@ -228,10 +300,10 @@ int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte,
 
     const int32_t low = line.leadingBlank >> shift;
     const int32_t high = (spanEnd - 1) >> shift;
-    const int32_t first = FirstNonZeroByte(line.data, low, high + 1);
+    const int32_t first = FirstNonZeroByteWith(level, line.data, low, high + 1);
     if (first > high) return kLineBlank;
     firstByte = first;
-    lastByte = LastNonZeroByte(line.data, first, high + 1);
+    lastByte = LastNonZeroByteWith(level, line.data, first, high + 1);
     return kLineHasData;
 }
 

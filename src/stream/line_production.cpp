@@ -108,7 +108,7 @@ void StartNewBand(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) {
         OutputBlock& staging = context.staging[i];
         AppendBlankRecords(staging, context.planes[i].current.lineInBand);
-        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data);
+        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, context.kernelLevel);
         staging.used = FillLength(staging);
     }
     const int32_t currentBand = CurrentLine(context).bandIndex;
