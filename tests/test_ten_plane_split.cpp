@@ -486,6 +486,54 @@ TEST(SplitTenPlanes, EveryKernelLevelMatchesThePlainSplit) {
     }
 }
 
+// Line after line in the same contexts, as a page runs: buffers zero-filled
+// and their extents known at the start, as page setup leaves them; wide and
+// narrow lines, dense, sparse and blank ones follow each other. After every
+// line each level's buffers are byte for byte those of the plain split,
+// which rewrites every byte of the converted line.
+TEST(SplitTenPlanes, BuffersClearedByTheirExtentMatchThePlainSplit) {
+    constexpr uint32_t kSeed = 4711u;
+    std::mt19937 random(kSeed);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    std::vector<std::unique_ptr<TenPlanes>> splits;
+    for (const int16_t kernels : levels) {
+        splits.push_back(std::make_unique<TenPlanes>(2000, 1, kernels));
+        for (int j = 0; j < 10; ++j) {
+            GuardedBytes& buffer = splits.back()->buffers[static_cast<std::size_t>(j)];
+            std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+            splits.back()->context->lineBufferExtent[j] = BufferExtent{0, 0, true};
+        }
+    }
+    for (int line = 0; line < 3000; ++line) {
+        std::vector<RandomInput> lines;
+        for (int i = 0; i < 5; ++i) lines.push_back(MakeRandomInput(random, random() % 4 == 0 ? 2000 : 200));
+        std::vector<GuardedBytes> inputs;
+        for (const RandomInput& input : lines) inputs.emplace_back(input.bytes.size());
+        std::vector<SplitResult> results;
+        for (auto& split : splits) {
+            split->context->splitVariant = 1;
+            for (int i = 0; i < 5; ++i) {
+                const RandomInput& input = lines[static_cast<std::size_t>(i)];
+                std::copy(input.bytes.begin(), input.bytes.end(), inputs[static_cast<std::size_t>(i)].data());
+                split->line.planes[i] = CallerPlane{inputs[static_cast<std::size_t>(i)].data(), input.pixelCount,
+                                                    input.leadingBlank, input.trailingBlank};
+            }
+            split->Split();
+            SplitResult result;
+            for (int j = 0; j < 10; ++j) {
+                result.outputs.push_back(split->buffers[static_cast<std::size_t>(j)].Bytes());
+                const LinePosition& p = split->context->planes[j].current;
+                result.planes.push_back({split->context->lines[j].pixelCount, p.firstByte, p.lastByte, p.blankState});
+            }
+            results.push_back(result);
+        }
+        for (std::size_t l = 1; l < levels.size(); ++l) {
+            ASSERT_TRUE(results[l] == results[0])
+                << "seed " << kSeed << " line " << line << ", " << fixtures::KernelName(levels[l]) << " kernels";
+        }
+    }
+}
+
 TEST(LevelCode, LevelsAtOrAboveTheLevelCountGiveCode0) {
     EXPECT_EQ(LevelCode(1, 0, 9), 9);
     EXPECT_EQ(LevelCode(1, 2, 8), 0);   // Y of set A has 8 levels

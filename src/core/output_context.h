@@ -95,6 +95,16 @@ enum ProduceKind : int16_t {
 
 inline constexpr int16_t kHeaderSent = 2;
 
+// Which bytes of an output plane's line buffer may be non-zero: when
+// `known`, every byte outside [low, end) is 0. Page setup gives each plane a
+// zero-filled buffer (known, empty); the ten-plane split then clears only
+// bytes that an earlier line wrote.
+struct BufferExtent {
+    int32_t low;
+    int32_t end;
+    bool known;
+};
+
 // The context's working descriptor of a plane line: the caller's PlaneLine
 // with its counts widened, so that a count derived from a 32,767-pixel line
 // (a ten-plane output line holds up to 32,768 pixels) never wraps.
@@ -140,6 +150,7 @@ struct OutputContext {
     // block: every block before it has been written.
     inkband::OutputBlock* commandTake;
     int16_t kernelLevel;  // a KernelLevel
+    inkband::BufferExtent lineBufferExtent[inkband::kMaxPlanes];
 };
 
 namespace inkband {

@@ -130,14 +130,11 @@ void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
     int planeCount = context.inputPlaneCount;
     if (planeCount > kMaxInputPlanes) planeCount = kMaxInputPlanes;
 
-    // The descriptors point at the caller's bytes; the line buffers are not used.
     for (int i = 0; i < planeCount; ++i) {
-        const CallerPlane& plane = line.planes[i];
-        context.lines[i] = WorkingLine{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
-    }
-
-    for (int i = 0; i < planeCount; ++i) {
+        // The descriptor points at the caller's bytes; the line buffers are not used.
+        const CallerPlane& caller = line.planes[i];
         WorkingLine& working = context.lines[i];
+        working = WorkingLine{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
         PlaneState& plane = context.planes[i];
         LinePosition& current = plane.current;
         current.firstByte = 0;

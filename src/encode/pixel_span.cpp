@@ -91,21 +91,30 @@ int32_t LastNonZeroByteBytewise(const unsigned char* bytes, int32_t from, int32_
 
 // Sixty-four bytes a step, their four vectors ORed into one test; the
 // exact byte is looked for only in the step that holds it. Then 16-byte
-// vectors, 8-byte words and single bytes for what is left of the range.
+// steps, and for the last 1 to 15 bytes one vector that ends at the range's
+// end (its bytes before them were found 0 already). Ranges shorter than a
+// vector go by words and bytes.
 int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
     int32_t i = from;
 #if INKBAND_HAVE_SSE2
-    for (; to - i >= 64; i += 64) {
-        const Bytes16 a = Load16(bytes + i), b = Load16(bytes + i + 16);
-        const Bytes16 c = Load16(bytes + i + 32), d = Load16(bytes + i + 48);
-        if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
-        const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
-                              (uint64_t{ZeroBits(d)} << 48);
-        return i + static_cast<int32_t>(std::countr_zero(~zero));
-    }
-    for (; to - i >= 16; i += 16) {
-        const uint32_t zero = ZeroBits(Load16(bytes + i));
-        if (zero != kAll16) return i + static_cast<int32_t>(std::countr_zero(~zero));
+    if (to - from >= 16) {
+        for (; to - i >= 64; i += 64) {
+            const Bytes16 a = Load16(bytes + i), b = Load16(bytes + i + 16);
+            const Bytes16 c = Load16(bytes + i + 32), d = Load16(bytes + i + 48);
+            if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
+            const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
+                                  (uint64_t{ZeroBits(d)} << 48);
+            return i + static_cast<int32_t>(std::countr_zero(~zero));
+        }
+        for (; to - i >= 16; i += 16) {
+            const uint32_t zero = ZeroBits(Load16(bytes + i));
+            if (zero != kAll16) return i + static_cast<int32_t>(std::countr_zero(~zero));
+        }
+        if (i < to) {
+            const uint32_t zero = ZeroBits(Load16(bytes + to - 16));
+            if (zero != kAll16) return to - 16 + static_cast<int32_t>(std::countr_zero(~zero));
+        }
+        return to;
     }
 #endif
     for (; to - i >= 8; i += 8) {
@@ -115,21 +124,29 @@ int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) n
     return FirstNonZeroByteBytewise(bytes, i, to);
 }
 
-// The same from the end of the range down.
+// The same from the end of the range down; the first 1 to 15 bytes are
+// taken by one vector that starts at the range's start.
 int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
     int32_t i = to;
 #if INKBAND_HAVE_SSE2
-    for (; i - from >= 64; i -= 64) {
-        const Bytes16 a = Load16(bytes + i - 64), b = Load16(bytes + i - 48);
-        const Bytes16 c = Load16(bytes + i - 32), d = Load16(bytes + i - 16);
-        if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
-        const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
-                              (uint64_t{ZeroBits(d)} << 48);
-        return i - 1 - static_cast<int32_t>(std::countl_zero(~zero));
-    }
-    for (; i - from >= 16; i -= 16) {
-        const uint32_t zero = ZeroBits(Load16(bytes + i - 16));
-        if (zero != kAll16) return i - 1 - static_cast<int32_t>(std::countl_zero((~zero) << 16));
+    if (to - from >= 16) {
+        for (; i - from >= 64; i -= 64) {
+            const Bytes16 a = Load16(bytes + i - 64), b = Load16(bytes + i - 48);
+            const Bytes16 c = Load16(bytes + i - 32), d = Load16(bytes + i - 16);
+            if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
+            const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
+                                  (uint64_t{ZeroBits(d)} << 48);
+            return i - 1 - static_cast<int32_t>(std::countl_zero(~zero));
+        }
+        for (; i - from >= 16; i -= 16) {
+            const uint32_t zero = ZeroBits(Load16(bytes + i - 16));
+            if (zero != kAll16) return i - 1 - static_cast<int32_t>(std::countl_zero((~zero) << 16));
+        }
+        if (i > from) {
+            const uint32_t zero = ZeroBits(Load16(bytes + from));
+            if (zero != kAll16) return from + 15 - static_cast<int32_t>(std::countl_zero((~zero) << 16));
+        }
+        return from - 1;
     }
 #endif
     for (; i - from >= 8; i -= 8) {
@@ -139,8 +156,9 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
     return LastNonZeroByteBytewise(bytes, from, i);
 }
 
-// With AVX2: 128 bytes a step in four 32-byte vectors, then the SSE2 search
-// for the rest of the range.
+// With AVX2: 128 bytes a step in four 32-byte vectors, then 32-byte steps
+// and one vector that ends at the range's end; the SSE2 search for ranges
+// shorter than a vector.
 #if INKBAND_HAVE_AVX2
 __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
                                                              int32_t to) noexcept {
@@ -159,7 +177,19 @@ __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char
                               (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, zero)))} << 32);
         return i + 64 + static_cast<int32_t>(std::countr_zero(~high));
     }
-    return FirstNonZeroByte(bytes, i, to);
+    if (to - from < 32) return FirstNonZeroByte(bytes, i, to);
+    const __m256i zero = _mm256_setzero_si256();
+    for (; to - i >= 32; i += 32) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), zero)));
+        if (equal != ~uint32_t{0}) return i + static_cast<int32_t>(std::countr_zero(~equal));
+    }
+    if (i < to) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + to - 32)), zero)));
+        if (equal != ~uint32_t{0}) return to - 32 + static_cast<int32_t>(std::countr_zero(~equal));
+    }
+    return to;
 }
 
 __attribute__((target("avx2"))) int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
@@ -179,7 +209,19 @@ __attribute__((target("avx2"))) int32_t LastNonZeroByteAvx2(const unsigned char*
                              (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)))} << 32);
         return i - 65 - static_cast<int32_t>(std::countl_zero(~low));
     }
-    return LastNonZeroByte(bytes, from, i);
+    if (to - from < 32) return LastNonZeroByte(bytes, from, i);
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i - from >= 32; i -= 32) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i - 32)), zero)));
+        if (equal != ~uint32_t{0}) return i - 1 - static_cast<int32_t>(std::countl_zero(~equal));
+    }
+    if (i > from) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + from)), zero)));
+        if (equal != ~uint32_t{0}) return from + 31 - static_cast<int32_t>(std::countl_zero(~equal));
+    }
+    return from - 1;
 }
 #else
 int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from, int32_t to) noexcept {

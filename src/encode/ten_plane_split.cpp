@@ -296,6 +296,7 @@ void ConvertWholeLine(OutputContext& context, int j, const unsigned char* input,
     int32_t outputBytes = 0;
     if (output.data != nullptr) {
         outputBytes = ConvertPlaneLine(output.data, input, inputBytes, inShift, outShift, context.splitVariant, j);
+        context.lineBufferExtent[j].known = false;
     }
     // Up to 32,768 pixels for a 32,767-pixel line: kept in 32 bits.
     output.pixelCount = outputBytes << outShift;
@@ -308,10 +309,21 @@ void ConvertWholeLine(OutputContext& context, int j, const unsigned char* input,
     current.lastByte = static_cast<uint32_t>(last);
 }
 
+// Clears the bytes of [from, to) that may be non-zero, by the buffer's
+// extent (all of them when it is not known).
+void ClearStale(unsigned char* bytes, const BufferExtent& extent, int32_t from, int32_t to) noexcept {
+    if (extent.known) {
+        from = from > extent.low ? from : extent.low;
+        to = to < extent.end ? to : extent.end;
+    }
+    if (to > from) ZeroFill(bytes + from, to - from);
+}
+
 // The same output with only the input's non-zero bytes firstIn..lastIn
 // converted (none when lastIn < firstIn): every byte outside them is level
 // 0 everywhere, code 0, so the output there is cleared, not converted, and
-// only the converted bytes are searched. 4-bit input only.
+// only the converted bytes are searched. Bytes that the buffer's extent
+// shows to be 0 already are not cleared again. 4-bit input only.
 void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* input, int32_t inputBytes,
                          int32_t firstIn, int32_t lastIn) noexcept {
     constexpr int16_t kInShift = 1;
@@ -326,22 +338,34 @@ void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* inp
     MarkBlank(current);
     if (outputBytes == 0) return;
     unsigned char* bytes = output.data;
-    if (lastIn < firstIn) {
-        ZeroFill(bytes, outputBytes);
-        return;
-    }
+    BufferExtent& extent = context.lineBufferExtent[j];
     // Input byte m << k .. (m << k) + (1 << k) - 1 make output byte m.
     const int32_t k = outShift - kInShift;
-    const int32_t inLow = firstIn & ~((1 << k) - 1);
-    const int32_t outLow = inLow >> k;
-    const int32_t count = lastIn + 1 - inLow;
-    const int32_t converted =
-        level >= kKernelsSsse3
-            ? ConvertPlaneLineSsse3(bytes + outLow, input + inLow, count, kInShift, outShift, context.splitVariant, j)
-            : ConvertPlaneLine(bytes + outLow, input + inLow, count, kInShift, outShift, context.splitVariant, j);
-    const int32_t outEnd = outLow + converted;
-    ZeroFill(bytes, outLow);
-    ZeroFill(bytes + outEnd, outputBytes - outEnd);
+    int32_t outLow = 0;
+    int32_t outEnd = 0;
+    if (lastIn >= firstIn) {
+        const int32_t inLow = firstIn & ~((1 << k) - 1);
+        outLow = inLow >> k;
+        const int32_t count = lastIn + 1 - inLow;
+        outEnd = outLow + (level >= kKernelsSsse3 ? ConvertPlaneLineSsse3(bytes + outLow, input + inLow, count, kInShift,
+                                                                          outShift, context.splitVariant, j)
+                                                  : ConvertPlaneLine(bytes + outLow, input + inLow, count, kInShift,
+                                                                     outShift, context.splitVariant, j));
+    }
+    ClearStale(bytes, extent, 0, outLow);
+    ClearStale(bytes, extent, outEnd, outputBytes);
+    if (extent.known) {
+        // Beyond the converted line the bytes of an earlier, longer line stay.
+        const int32_t beyond = extent.end > outputBytes ? extent.end : 0;
+        if (outEnd > outLow) {
+            extent.low = outLow;
+            extent.end = beyond > outEnd ? beyond : outEnd;
+        } else {
+            extent.low = beyond > 0 ? (extent.low > outputBytes ? extent.low : outputBytes) : 0;
+            extent.end = beyond;
+        }
+    }
+    if (outEnd == outLow) return;
     const int32_t first = FirstNonZeroByteWith(level, bytes, outLow, outEnd);
     if (first >= outEnd) return;
     current.blankState = kLineHasData;
@@ -373,7 +397,9 @@ void SplitInputPlane(OutputContext& context, const CallerPlane& caller, int i, i
     int16_t spanStart = caller.leadingBlank;
     int16_t spanCount = static_cast<int16_t>(input.pixelCount - input.trailingBlank - input.leadingBlank);
     unsigned char edges[2];
-    if (PixelSpanToBytes(caller.data, static_cast<int16_t>(8 >> inShift), &spanStart, &spanCount, edges, level) == 0) {
+    const bool spanFound =
+        PixelSpanToBytes(caller.data, static_cast<int16_t>(8 >> inShift), &spanStart, &spanCount, edges, level) == 0;
+    if (spanFound) {
         if (edges[0] != 0) caller.data[spanStart] = edges[0];
         if (edges[1] != 0) caller.data[spanStart + spanCount + 1] = edges[1];
     }
@@ -388,9 +414,25 @@ void SplitInputPlane(OutputContext& context, const CallerPlane& caller, int i, i
         return;
     }
     // Only the bytes from the first to the last non-zero one need converting;
-    // a line without one converts to nothing.
-    const int32_t firstIn = FirstNonZeroByteWith(level, caller.data, leadingBytes, inputBytes);
-    const int32_t lastIn = firstIn < inputBytes ? LastNonZeroByteWith(level, caller.data, firstIn, inputBytes) : -1;
+    // a line without one converts to nothing. The span search found them: the
+    // span's first and last byte (its edge bytes, non-zero), and outside them
+    // only the line's first byte (a pixel before the span) and its last byte
+    // (one after it) can hold a non-zero pixel; every byte between them holds
+    // span pixels only.
+    int32_t firstIn = inputBytes;
+    int32_t lastIn = -1;
+    if (!spanFound) {
+        firstIn = FirstNonZeroByteWith(level, caller.data, leadingBytes, inputBytes);
+        lastIn = firstIn < inputBytes ? LastNonZeroByteWith(level, caller.data, firstIn, inputBytes) : -1;
+    } else if (edges[0] != 0) {
+        firstIn = spanStart;
+        lastIn = spanStart + spanCount + (edges[1] != 0 ? 1 : 0);
+    }
+    for (const int32_t edge : {leadingBytes, inputBytes - 1}) {
+        if (caller.data[edge] == 0) continue;
+        firstIn = edge < firstIn ? edge : firstIn;
+        lastIn = edge > lastIn ? edge : lastIn;
+    }
     for (int j = i; j < outputCount; j += kTenPlaneInputs) {
         ConvertNonZeroBytes(context, j, caller.data, inputBytes, firstIn, lastIn);
     }

@@ -138,10 +138,12 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
 
     // From here on the call succeeds: capture the line, rewriting packed and
     // ten-plane input in place.
-    for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
     if (LayoutOf(context).tenPlanes) {
+        // The ten output planes are written into the line buffers.
+        for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
         SplitTenPlanes(context, caller);
     } else {
+        // Every output plane takes the caller's bytes.
         CaptureLine(context, caller);
     }
 
