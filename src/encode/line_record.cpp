@@ -17,11 +17,6 @@ inline int32_t SpanBytes(const LinePosition& position) noexcept {
     return bytes > 0 ? bytes : 0;
 }
 
-// Whether the record of `position` is the blank record.
-inline bool IsBlankRecord(const LinePosition& position, const unsigned char* lineBytes) noexcept {
-    return position.blankState == kLineBlank || lineBytes == nullptr;
-}
-
 // The zero prefix for `zeros` leading zero bytes, as groups:
 //   81 00          per 128 while more than 128 remain
 //   (1 - r) 00     for the remaining r: a repeat of r zeros, or for one zero
@@ -63,12 +58,8 @@ int32_t RangeRecordBound(ByteRange bytes) noexcept {
 //   | zero prefix for bytes 0..F-1 | groups of bytes F..L | 80 |
 //   +------------------------------+----------------------+----+
 // Bytes after L are not coded. A blank line is the single byte 80.
-void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
+void AppendDataRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
                       int16_t level) noexcept {
-    if (IsBlankRecord(position, lineBytes)) {
-        AppendBlankRecords(block, 1);
-        return;
-    }
     const int32_t first = static_cast<int32_t>(position.firstByte);
     int32_t written = WriteZeroPrefix(block.cursor, first);
     const auto span = static_cast<uint16_t>(SpanBytes(position));
@@ -81,7 +72,11 @@ void AppendLineRecord(const LinePosition& position, OutputBlock& block, const un
 
 void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
     if (count <= 0) return;
-    std::memset(block.cursor, kRecordEnd, static_cast<std::size_t>(count));
+    if (count == 1) {
+        *block.cursor = kRecordEnd;  // the common case: one blank line
+    } else {
+        std::memset(block.cursor, kRecordEnd, static_cast<std::size_t>(count));
+    }
     block.cursor += count;
     AddBandBodyLength(block, count);
 }

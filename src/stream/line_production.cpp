@@ -59,30 +59,45 @@ ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, i
     return CapturedByteRange(line.planes[plane], output.shift, output.ternaryPacked != 0);
 }
 
+// A record bound for any line whose non-zero bytes lie before byte `end`
+// (taken from the caller's counts without further checks, 0 when they are
+// negative): never below RangeRecordBound of a range ending there, since the
+// prefix of F zero bytes costs at most F + 1 bytes and m coded bytes at most
+// m + ceil(m / 126) <= m + m / 64 + 1.
+constexpr int32_t QuickRecordBound(int32_t end) noexcept {
+    return end <= 0 ? 3 : end + (end >> 6) + 3;
+}
+
+// The byte end of the caller's plane line behind output plane `plane`: no
+// record of it reaches further (packing and the ten-plane split shrink it).
+int32_t InputByteEnd(const OutputContext& context, const CallerLine& line, int plane) noexcept {
+    const int input = LayoutOf(context).tenPlanes ? plane % context.inputPlaneCount : plane;
+    const CallerPlane& caller = line.planes[input];
+    return ((caller.pixelCount - caller.trailingBlank - 1) >> context.planes[input].shift) + 1;
+}
+
 // Whether every plane's record, at its worst for the caller's counts, fits
 // its block together with the blank records still owed to the rest of the
 // band. Decided before any byte is rewritten, so that a refused line leaves
-// the caller's bytes as they were.
+// the caller's bytes as they were. A quick bound settles it for nearly every
+// line; only where it does not is the exact bound of the plane's bytes used.
 bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
     const int32_t bandIndex = place.bandIndex;
     const int32_t lineInBand = place.lineInBand;
     const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
     for (int i = 0; i < context.planeCount; ++i) {
         const PlaneState& plane = context.planes[i];
-        const int32_t record = RangeRecordBound(PlaneByteRange(context, line, i));
-        int32_t needed;
-        int32_t capacity;
+        int32_t room;  // for the record, after the blank records owed
         if (kind == kProduceNewBand) {
-            needed = kBandHeaderBytes + lineInBand + record + owedAfter;
-            capacity = context.staging[i].capacity;
+            room = context.staging[i].capacity - (kBandHeaderBytes + lineInBand + owedAfter);
         } else {
             const bool first = kind == kProduceFirstLine;
             const OutputBlock& block = BandBlockFor(context, i, first ? bandIndex : plane.committed.bandIndex);
             const int32_t before = first ? -1 : plane.committed.lineInBand;
-            needed = FillLength(block) + (lineInBand - before - 1) + record + owedAfter;
-            capacity = block.capacity;
+            room = block.capacity - (FillLength(block) + (lineInBand - before - 1) + owedAfter);
         }
-        if (needed > capacity) return false;
+        if (QuickRecordBound(InputByteEnd(context, line, i)) <= room) continue;
+        if (RangeRecordBound(PlaneByteRange(context, line, i)) > room) return false;
     }
     return true;
 }
