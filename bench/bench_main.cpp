@@ -55,6 +55,7 @@ const Profile kProfiles[] = {
     {"photo-N", "photo, entry N (ten planes)", 'N', Content::kPhoto, 0, Goal::kTimesLibtiff, 3},
     {"random", "random bytes", 'A', Content::kRandom, 0, Goal::kTimesLibtiff, 6},
     {"blank", "blank page, 4 planes", 'A', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.70},
+    {"blankH", "blank page, 4 planes H", 'H', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.70},
     {"blank-N", "blank page, entry N", 'N', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.50},
 };
 

@@ -186,15 +186,17 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
     }
 }
 
-// The packing that reads each group of five bytes with one 8-byte load
-// against the byte-at-a-time one, for lines of every byte length 0..300 and
-// up to 32,767 pixels, random 2-bit pixels (3s included), random declared
-// blanks, in buffers that end, or start, at a guard page: the bytes and
-// counts they leave are the same.
-TEST(PackTernaryLine, WordLoadsMatchThePlainPacking) {
+// The packing of every kernel level (8-byte loads, 20-byte vectors) against
+// the byte-at-a-time one, for lines of every byte length 0..300 and up to
+// 32,767 pixels, random 2-bit pixels (3s included), random declared blanks,
+// in buffers that end, or start, at a guard page: the bytes and counts they
+// leave are the same.
+TEST(PackTernaryLine, EveryKernelLevelMatchesThePlainPacking) {
     constexpr uint32_t kSeed = 5151u;
     std::mt19937 random(kSeed);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
     for (int trial = 0; trial < 60000; ++trial) {
+        const int16_t level = levels[1 + static_cast<std::size_t>(trial) % (levels.size() - 1)];
         const int byteCount = trial < 30100 ? trial / 100 : static_cast<int>(random() % (trial % 50 == 0 ? 8192 : 301));
         const int pixelCount = std::max(1, 4 * byteCount - static_cast<int>(random() % 4));
         const int leadingBlank = random() % 3 == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(pixelCount));
@@ -213,9 +215,10 @@ TEST(PackTernaryLine, WordLoadsMatchThePlainPacking) {
         GuardedBytes fastBytes(bytes, guard), plainBytes(bytes, guard);
         WorkingLine fast{fastBytes.data(), pixelCount, leadingBlank, trailingBlank};
         WorkingLine plain{plainBytes.data(), pixelCount, leadingBlank, trailingBlank};
-        PackTernaryLine(fast);
+        PackTernaryLine(fast, level);
         PackTernaryLinePlain(plain);
-        ASSERT_EQ(fastBytes.Bytes(), plainBytes.Bytes()) << "seed " << kSeed << " trial " << trial;
+        ASSERT_EQ(fastBytes.Bytes(), plainBytes.Bytes())
+            << "seed " << kSeed << " trial " << trial << ", " << fixtures::KernelName(level) << " kernels";
         ASSERT_EQ(fast.pixelCount, plain.pixelCount) << "trial " << trial;
         ASSERT_EQ(fast.leadingBlank, plain.leadingBlank) << "trial " << trial;
         ASSERT_EQ(fast.trailingBlank, plain.trailingBlank) << "trial " << trial;

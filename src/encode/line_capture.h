@@ -20,10 +20,12 @@ extern const std::array<unsigned char, 1024> kTernaryPackTable;
 // bytes, trailingBlank 0). Clears the whole bytes in front of the span. A
 // line without a pixel to code (IsBlankLine) packs to nothing: its counts
 // become 0 and no byte is read or written.
-void PackTernaryLine(WorkingLine& line) noexcept;
+// The kernels of `level` (a KernelLevel): the plain ones take a window at a
+// time from single bytes, SSE2 reads each group of five bytes with one
+// 8-byte load, SSSE3 packs twenty bytes into sixteen with vectors.
+void PackTernaryLine(WorkingLine& line, int16_t level = kKernelsSse2) noexcept;
 
-// The same packing a window at a time from single bytes: the reference for
-// PackTernaryLine, which reads each group of five bytes with one 8-byte load.
+// The plain packing: the reference for every level.
 void PackTernaryLinePlain(WorkingLine& line) noexcept;
 
 // Fills lines[i] and planes[i].current for every input plane from `line`:
