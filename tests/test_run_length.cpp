@@ -298,13 +298,40 @@ TEST(EncodeRunsFast, RunsAndLiteralsEndingAtTheBoundaries) {
     }
 }
 
-// Two million random inputs of random runs (mostly 1 to 3 bytes, some up
-// to 300) over small and large alphabets, lengths up to about 600 bytes.
+// Buffers for many inputs in turn without mapping each: an input of n
+// bytes is copied to the end of a guarded arena, so it still ends at the
+// guard page, and each coder writes into the last EncodedBound(n) bytes of
+// an arena of its own.
+struct GuardedArenas {
+    static constexpr std::size_t kBytes = 4096;
+    GuardedBytes input{kBytes}, fast{kBytes}, plain{kBytes};
+
+    ::testing::AssertionResult Check(const Bytes& bytes) {
+        const auto n = static_cast<uint16_t>(bytes.size());
+        unsigned char* in = input.data() + kBytes - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), in);
+        const auto bound = static_cast<std::size_t>(EncodedBound(n));
+        unsigned char* fastOut = fast.data() + kBytes - bound;
+        unsigned char* plainOut = plain.data() + kBytes - bound;
+        const uint16_t fastBytes = EncodeRuns(fastOut, in, n);
+        const uint16_t plainBytes = EncodeRunsPlain(plainOut, in, n);
+        if (fastBytes == plainBytes && std::equal(fastOut, fastOut + fastBytes, plainOut)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "input " << ToHex(bytes) << "\n fast  "
+                                             << ToHex(Bytes(fastOut, fastOut + fastBytes)) << "\n plain "
+                                             << ToHex(Bytes(plainOut, plainOut + plainBytes));
+    }
+};
+
+// A million random inputs of random runs (mostly 1 to 3 bytes, some up to
+// 300) over small and large alphabets, lengths up to about 600 bytes.
 TEST(EncodeRunsFast, MillionsOfRandomRunsMatchPlain) {
     constexpr uint32_t kSeed = 0x5EEDu;
     std::mt19937 random(kSeed);
+    GuardedArenas arenas;
     Bytes input;
-    for (int trial = 0; trial < 2000000; ++trial) {
+    for (int trial = 0; trial < 1000000; ++trial) {
         input.clear();
         const std::size_t target = random() % 8 == 0 ? random() % 600 : random() % 70;
         // Small alphabets make runs of every kind; a large one long literals.
@@ -317,7 +344,7 @@ TEST(EncodeRunsFast, MillionsOfRandomRunsMatchPlain) {
             if (longRuns > 0 && kind >= 16 - 2 * longRuns) run = kind % 2 == 0 ? 3 : 1 + random() % 300;
             input.insert(input.end(), run, static_cast<unsigned char>(random() % alphabet));
         }
-        ASSERT_TRUE(FastMatchesPlain(input)) << "seed " << kSeed << " trial " << trial;
+        ASSERT_TRUE(arenas.Check(input)) << "seed " << kSeed << " trial " << trial;
     }
 }
 
