@@ -298,6 +298,28 @@ TEST(EncodeRunsFast, RunsAndLiteralsEndingAtTheBoundaries) {
     }
 }
 
+// A stretch, a run, then a stretch of leading pairs and a run, the second
+// stretch starting at every distance from the input's end: the vector coder
+// must not read past the input however many pairs it loads at once.
+TEST(EncodeRunsFast, PairStretchesNearTheEndOfTheInput) {
+    for (std::size_t lead = 0; lead <= 8; ++lead) {
+        for (std::size_t run = 3; run <= 6; ++run) {
+            for (std::size_t pairs = 0; pairs <= 17; ++pairs) {
+                for (std::size_t tail = 0; tail <= 70; ++tail) {
+                    Bytes input;
+                    for (std::size_t i = 0; i < lead; ++i) input.push_back(static_cast<unsigned char>(i));
+                    input.insert(input.end(), run, 0xEE);
+                    for (std::size_t i = 0; i < pairs; ++i) input.insert(input.end(), 2, static_cast<unsigned char>(0x90 + i));
+                    input.push_back(0xC1);
+                    input.insert(input.end(), 3, 0xDD);
+                    for (std::size_t i = 0; i < tail; ++i) input.push_back(static_cast<unsigned char>(i));
+                    ASSERT_TRUE(FastMatchesPlain(input)) << lead << " " << run << " " << pairs << " " << tail;
+                }
+            }
+        }
+    }
+}
+
 // Buffers for many inputs in turn without mapping each: an input of n
 // bytes is copied to the end of a guarded arena, so it still ends at the
 // guard page, and each coder writes into the last EncodedBound(n) bytes of

@@ -84,37 +84,28 @@ inline int32_t WriteLiteral(unsigned char* out, const unsigned char* in, int32_t
 }
 
 #if INKBAND_HAVE_SSE2
-// 32 bytes of input at a run start and the neighbour compares of them.
-struct Window {
-    Bytes16 low, high;  // in[0, 16) and in[16, 32)
-    uint32_t equal;     // bit k: in[k] equals in[k + 1], for k 0..31
-};
-
-// Reads in[0, 33).
-inline Window LoadWindow(const unsigned char* in) noexcept {
-    Window window;
-    window.low = Load16(in);
-    window.high = Load16(in + 16);
-    window.equal = EqualBits(window.low, Load16(in + 1)) | (EqualBits(window.high, Load16(in + 17)) << 16);
-    return window;
+// Bit k: in[k] equals in[k + 1], for k 0..63. Reads in[0, 65).
+inline uint64_t NeighbourBits(const unsigned char* in) noexcept {
+    uint64_t bits = 0;
+    for (int32_t k = 0; k < 64; k += 16) bits |= uint64_t{EqualBits(Load16(in + k), Load16(in + k + 1))} << k;
+    return bits;
 }
 
 // The stretch in[0, count) of at most 32 bytes, with no literal open,
 // without a branch on its contents: its leading pairs are the input with
 // every even byte replaced by the repeat control FF, and the rest, which
-// starts with a single, is one literal. Reads in[0, 64) and writes
-// out[0, 65), the bytes beyond the groups it returns being scratch that
-// later groups overwrite: the caller makes sure both lie inside the
-// buffers.
-inline int32_t EncodeShortStretch(unsigned char* out, const unsigned char* in, int32_t count,
-                                  const Window& window) noexcept {
-    // In a stretch a pair starts at k when in[k] equals in[k + 1]; leading
-    // pairs end at the first even position that starts none, or at the end.
-    const auto pairBytes = static_cast<int32_t>(
-        std::countr_zero((~uint64_t{window.equal} & 0x55555555u) | (uint64_t{1} << count)));
+// starts with a single, is one literal. `equal` holds the neighbour compares
+// from in[0] on (bit k: in[k] equals in[k + 1]; in a stretch a pair starts
+// at k where it is set). Reads in[0, 64) and writes out[0, 65), the bytes
+// beyond the groups it returns being scratch that later groups overwrite:
+// the caller makes sure both lie inside the buffers.
+inline int32_t EncodeShortStretch(unsigned char* out, const unsigned char* in, int32_t count, uint64_t equal) noexcept {
+    // Leading pairs end at the first even position that starts none, or at
+    // the stretch's end.
+    const auto pairBytes = static_cast<int32_t>(std::countr_zero((~equal & 0x55555555u) | (uint64_t{1} << count)));
     const Bytes16 evenControls = _mm_set1_epi16(RepeatControl(2));
-    Store16(out, _mm_or_si128(window.low, evenControls));
-    Store16(out + 16, _mm_or_si128(window.high, evenControls));
+    Store16(out, _mm_or_si128(Load16(in), evenControls));
+    Store16(out + 16, _mm_or_si128(Load16(in + 16), evenControls));
     const int32_t rest = count - pairBytes;
     out[pairBytes] = LiteralControl(rest);
     Store16(out + pairBytes + 1, Load16(in + pairBytes));
@@ -163,64 +154,81 @@ int32_t EncodeStretch(unsigned char* out, const unsigned char* in, int32_t p, in
 
 }  // namespace
 
+// Writes the run of `run` bytes `value` (at least 3) with no literal open:
+// repeat groups of 128 and one for the rest. A rest of one byte is left to
+// open the next stretch: the result is the input position to go on from.
+inline int32_t WriteRun(unsigned char* output, int32_t& o, unsigned char value, int32_t end, int32_t run) noexcept {
+    for (; run > kMaxRepeatBytes; run -= kMaxRepeatBytes) {
+        output[o++] = kRepeat128;
+        output[o++] = value;
+    }
+    if (run == 1) return end - 1;
+    output[o++] = RepeatControl(run);
+    output[o++] = value;
+    return end;
+}
+
 // Stretches between runs of three or more, and those runs as repeat groups
 // of at most 128; a run's one-byte remainder (128k + 1 bytes) opens the next
-// stretch as its first single. Where 64 bytes of input and 65 of room are
-// left, a 32-byte window's neighbour compares give the next run of three,
-// the stretch's pairs and the run's end at once.
+// stretch as its first single. While 65 bytes of input and of room are
+// left, the neighbour compares of a 64-byte window give the runs of three
+// that start in it, the pairs of the stretches before them and the runs'
+// ends, for as many stretches and runs as the window holds; the rest goes
+// a run at a time.
 uint16_t EncodeRuns(unsigned char* output, const unsigned char* input, uint16_t n) noexcept {
     const int32_t length = n;
     [[maybe_unused]] const int32_t room = EncodedBound(length);
     int32_t p = 0;
     int32_t o = 0;
-    while (p < length) {
-        int32_t triple = length;
-        int32_t end = length;
 #if INKBAND_HAVE_SSE2
-        bool coded = false;
-        if (length - p >= 64 && room - o >= 65) {
-            const Window window = LoadWindow(input + p);
-            // Bit k: a run of three starts at k (k up to 30).
-            const uint32_t triples = window.equal & (window.equal >> 1);
-            if (triples != 0) {
-                const auto offset = static_cast<int32_t>(std::countr_zero(triples));
-                o += EncodeShortStretch(output + o, input + p, offset, window);
-                triple = p + offset;
-                const uint32_t breaks = ~window.equal >> offset;
-                end = breaks != 0 ? triple + static_cast<int32_t>(std::countr_zero(breaks)) + 1
-                                  : RunEnd(input, p + 33, length, input[triple]);
-                coded = true;
-            }
+    while (length - p >= 65 && room - o >= 65) {
+        const int32_t base = p;
+        const uint64_t equal = NeighbourBits(input + base);
+        // Bit k: a run of three starts at k (k up to 62).
+        uint64_t triples = equal & (equal >> 1);
+        if (triples == 0) {
+            // A stretch of 63 bytes or more: up to the next run of three.
+            const int32_t triple = FindTriple(input, p, length);
+            o += EncodeStretch(output + o, input, p, triple);
+            if (triple >= length) return static_cast<uint16_t>(o);
+            const int32_t end = RunEnd(input, triple + 3, length, input[triple]);
+            p = WriteRun(output, o, input[triple], end, end - triple);
+            continue;
         }
-        if (!coded) {
-            triple = FindTriple(input, p, length);
-            if (triple - p <= 32 && length - p >= 64 && room - o >= 65) {
-                o += EncodeShortStretch(output + o, input + p, triple - p, LoadWindow(input + p));
+        int32_t at = 0;  // window position of p
+        while (true) {
+            const auto offset = static_cast<int32_t>(std::countr_zero(triples));
+            const int32_t count = offset - at;
+            if (count <= 32) {
+                o += EncodeShortStretch(output + o, input + p, count, equal >> at);
             } else {
-                o += EncodeStretch(output + o, input, p, triple);
+                o += EncodeStretch(output + o, input, p, p + count);
             }
-            if (triple >= length) break;
-            end = RunEnd(input, triple + 3, length, input[triple]);
+            const unsigned char value = input[base + offset];
+            const uint64_t breaks = ~equal >> offset;
+            if (breaks == 0) {
+                // The run goes on past the window.
+                const int32_t end = RunEnd(input, base + 65, length, value);
+                p = WriteRun(output, o, value, end, end - (base + offset));
+                break;
+            }
+            const auto end = offset + static_cast<int32_t>(std::countr_zero(breaks)) + 1;  // at most 64
+            output[o++] = RepeatControl(end - offset);
+            output[o++] = value;
+            at = end;
+            p = base + at;
+            if (at >= 63) break;
+            triples &= ~uint64_t{0} << at;
+            if (triples == 0 || length - p < 64 || room - o < 65) break;
         }
-#else
-        triple = FindTriple(input, p, length);
+    }
+#endif
+    while (p < length) {
+        const int32_t triple = FindTriple(input, p, length);
         o += EncodeStretch(output + o, input, p, triple);
         if (triple >= length) break;
-        end = RunEnd(input, triple + 3, length, input[triple]);
-#endif
-        const unsigned char value = input[triple];
-        int32_t run = end - triple;
-        for (; run > kMaxRepeatBytes; run -= kMaxRepeatBytes) {
-            output[o++] = kRepeat128;
-            output[o++] = value;
-        }
-        if (run == 1) {
-            p = end - 1;
-        } else {
-            output[o++] = RepeatControl(run);
-            output[o++] = value;
-            p = end;
-        }
+        const int32_t end = RunEnd(input, triple + 3, length, input[triple]);
+        p = WriteRun(output, o, input[triple], end, end - triple);
     }
     return static_cast<uint16_t>(o);
 }
