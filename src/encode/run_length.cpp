@@ -1,6 +1,7 @@
 #include "encode/run_length.h"
 
 #include <bit>
+#include <cstring>
 
 #include "core/byte_vectors.h"
 #include "core/wire_format.h"
@@ -154,6 +155,38 @@ int32_t EncodeStretch(unsigned char* out, const unsigned char* in, int32_t p, in
 
 }  // namespace
 
+#if INKBAND_HAVE_SSE2
+// The last 1 to 64 bytes of the input, from a run start with no literal
+// open, through the window path: they are copied into a scratch buffer
+// followed by bytes that differ from each other and from the last input
+// byte, so that the window's loads stay inside the scratch and see no pair
+// or run beyond the input; the groups are made in scratch and copied out.
+int32_t EncodeTail(unsigned char* out, const unsigned char* in, int32_t count) noexcept {
+    alignas(16) unsigned char bytes[128];
+    alignas(16) unsigned char coded[192];
+    std::memcpy(bytes, in, static_cast<std::size_t>(count));
+    for (int32_t k = count; k < 128; ++k) bytes[k] = static_cast<unsigned char>(bytes[count - 1] + 1 + (k - count));
+    const uint64_t equal = NeighbourBits(bytes);
+    uint64_t triples = equal & (equal >> 1);
+    int32_t p = 0;
+    int32_t o = 0;
+    while (p < count) {
+        triples &= ~uint64_t{0} << p;
+        const int32_t next = triples != 0 ? static_cast<int32_t>(std::countr_zero(triples)) : count;
+        o += next - p <= 32 ? EncodeShortStretch(coded + o, bytes + p, next - p, equal >> p)
+                            : EncodeStretch(coded + o, bytes, p, next);
+        if (next >= count) break;
+        // The run ends inside the input: the byte after it differs.
+        const auto end = next + static_cast<int32_t>(std::countr_zero(~equal >> next)) + 1;
+        coded[o++] = RepeatControl(end - next);
+        coded[o++] = bytes[next];
+        p = end;
+    }
+    std::memcpy(out, coded, static_cast<std::size_t>(o));
+    return o;
+}
+#endif
+
 // Writes the run of `run` bytes `value` (at least 3) with no literal open:
 // repeat groups of 128 and one for the rest. A rest of one byte is left to
 // open the next stretch: the result is the input position to go on from.
@@ -173,8 +206,8 @@ inline int32_t WriteRun(unsigned char* output, int32_t& o, unsigned char value, 
 // stretch as its first single. While 65 bytes of input and of room are
 // left, the neighbour compares of a 64-byte window give the runs of three
 // that start in it, the pairs of the stretches before them and the runs'
-// ends, for as many stretches and runs as the window holds; the rest goes
-// a run at a time.
+// ends, for as many stretches and runs as the window holds; the last 64
+// bytes or fewer go the same way through a scratch copy.
 uint16_t EncodeRuns(unsigned char* output, const unsigned char* input, uint16_t n) noexcept {
     const int32_t length = n;
     [[maybe_unused]] const int32_t room = EncodedBound(length);
@@ -222,6 +255,7 @@ uint16_t EncodeRuns(unsigned char* output, const unsigned char* input, uint16_t 
             if (triples == 0 || length - p < 64 || room - o < 65) break;
         }
     }
+    if (p < length && length - p <= 64) return static_cast<uint16_t>(o + EncodeTail(output + o, input + p, length - p));
 #endif
     while (p < length) {
         const int32_t triple = FindTriple(input, p, length);
