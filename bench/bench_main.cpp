@@ -67,26 +67,37 @@ struct Options {
     std::string compareLibrary;
 };
 
-// One profile's pages and sinks. The module may rewrite the caller's bytes
-// in place, so every run starts from a fresh copy of the pristine page:
-// each peer reads the copy, made just before it, so all of them find the
-// page in the same state of the caches.
+// One profile's pages and sinks. Where the module rewrites the caller's
+// bytes in place (3-level packing, the ten-plane split), every run starts
+// from a fresh copy of the pristine page: each peer reads the copy, made
+// just before it, so all of them find the page in the same state of the
+// caches. Elsewhere all of them read the pristine page as it is.
 struct ProfileRun {
     const Profile* profile;
     Page pristine;
-    Page work;
+    Page copy;
+    bool rewritten = false;
     JobSettings settings;
     ByteSink stream;
     ByteSink otherStream;
     std::vector<ByteSink> tiffs;
     std::vector<std::vector<unsigned char>> lineBuffers;
 
+    Page& Work() { return rewritten ? copy : pristine; }
     void Restore() {
-        for (std::size_t i = 0; i < work.planes.size(); ++i) {
-            std::memcpy(work.planes[i].bytes.data(), pristine.planes[i].bytes.data(), pristine.planes[i].bytes.size());
+        if (!rewritten) return;
+        for (std::size_t i = 0; i < copy.planes.size(); ++i) {
+            std::memcpy(copy.planes[i].bytes.data(), pristine.planes[i].bytes.data(), pristine.planes[i].bytes.size());
         }
     }
 };
+
+// Whether the module rewrites the caller's bytes of this entry.
+bool RewritesInput(const jobs::CatalogEntry& entry) {
+    bool packed = false;
+    for (int i = 0; i < entry.inputPlaneCount; ++i) packed = packed || entry.inputs[i].packed;
+    return packed || entry.tenPlanes;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -171,12 +182,14 @@ int Run(int argc, char** argv) {
         run->profile = &profile;
         const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry(profile.entry);
         run->pristine = MakePage(entry, profile.content, kPageWidth, options.lines, profile.levelsOf4Bit);
-        run->work = run->pristine;
+        run->rewritten = RewritesInput(entry);
+        if (run->rewritten) run->copy = run->pristine;
         run->settings = jobs::MakeSettings(entry.choice, static_cast<int16_t>(kPageWidth));
-        run->stream = ByteSink(run->pristine.Bytes() + run->pristine.Bytes() / 8 + 65536);
-        run->otherStream = ByteSink(run->stream.storage.size());
+        // The sinks grow in the first run, which is not timed.
+        run->stream = ByteSink(1 << 20);
+        run->otherStream = ByteSink(1 << 20);
         for (const PlaneImage& plane : run->pristine.planes) {
-            run->tiffs.emplace_back(plane.bytes.size() + plane.bytes.size() / 8 + 65536);
+            run->tiffs.emplace_back(1 << 16);
             run->lineBuffers.emplace_back(static_cast<std::size_t>(plane.stride));
         }
         if (profile.content == Content::kText) {
@@ -190,21 +203,21 @@ int Run(int argc, char** argv) {
 
         ProfileRun& r = *run;
         std::string failure;
-        const double moduleSeconds = TimeOnce([&] { failure = RunModuleJob(module.entry, r.settings, r.work, r.stream); });
+        const double moduleSeconds = TimeOnce([&] { failure = RunModuleJob(module.entry, r.settings, r.Work(), r.stream); });
         if (failure.empty()) failure = CheckStream(r.pristine, r.stream.Bytes());
         if (failure.empty() && other.handle != nullptr) {
             r.Restore();
-            failure = RunModuleJob(other.entry, r.settings, r.work, r.otherStream);
+            failure = RunModuleJob(other.entry, r.settings, r.Work(), r.otherStream);
             if (failure.empty() && r.otherStream.Bytes() != r.stream.Bytes()) {
                 failure = "the stream differs from that of " + options.compareLibrary;
             }
         }
         r.Restore();
         const double tiffSeconds = TimeOnce([&] {
-            if (failure.empty()) failure = RunLibtiff(r.work, r.tiffs);
+            if (failure.empty()) failure = RunLibtiff(r.Work(), r.tiffs);
         });
         if (failure.empty()) failure = CheckLibtiff(r.pristine, r.tiffs);
-        const double copySeconds = TimeOnce([&] { RunMemcpy(r.work, r.lineBuffers); });
+        const double copySeconds = TimeOnce([&] { RunMemcpy(r.Work(), r.lineBuffers); });
         if (!failure.empty()) {
             std::fprintf(stderr, "%s: %s\n", profile.key, failure.c_str());
             return 1;
@@ -214,27 +227,29 @@ int Run(int argc, char** argv) {
             const std::string name = std::string("job/") + profile.key + "/" + peer;
             benchmark::RegisterBenchmark(name.c_str(), [&r, body](benchmark::State& state) {
                 for (auto _ : state) {
-                    state.PauseTiming();
-                    r.Restore();
-                    state.ResumeTiming();
+                    if (r.rewritten) {
+                        state.PauseTiming();
+                        r.Restore();
+                        state.ResumeTiming();
+                    }
                     body(state);
                 }
             })->Iterations(IterationsFor(seconds))->Repetitions(options.repetitions);
         };
         const jobs::EntryPoints& entryPoints = module.entry;
         add("module", moduleSeconds, [&r, &entryPoints](benchmark::State& state) {
-            const std::string failed = RunModuleJob(entryPoints, r.settings, r.work, r.stream);
+            const std::string failed = RunModuleJob(entryPoints, r.settings, r.Work(), r.stream);
             if (!failed.empty()) state.SkipWithError(failed.c_str());
         });
         add("libtiff", tiffSeconds, [&r](benchmark::State& state) {
-            const std::string failed = RunLibtiff(r.work, r.tiffs);
+            const std::string failed = RunLibtiff(r.Work(), r.tiffs);
             if (!failed.empty()) state.SkipWithError(failed.c_str());
         });
-        add("memcpy", copySeconds, [&r](benchmark::State&) { RunMemcpy(r.work, r.lineBuffers); });
+        add("memcpy", copySeconds, [&r](benchmark::State&) { RunMemcpy(r.Work(), r.lineBuffers); });
         if (other.handle != nullptr) {
             const jobs::EntryPoints& otherEntry = other.entry;
             add("other", moduleSeconds, [&r, &otherEntry](benchmark::State& state) {
-                const std::string failed = RunModuleJob(otherEntry, r.settings, r.work, r.otherStream);
+                const std::string failed = RunModuleJob(otherEntry, r.settings, r.Work(), r.otherStream);
                 if (!failed.empty()) state.SkipWithError(failed.c_str());
             });
         }

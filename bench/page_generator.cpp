@@ -58,21 +58,32 @@ struct Scene {
     int base = 0;
     bool dark = false;  // a black ink: only the darkest tones
 
-    int Tone(int x, int y) const {
-        int tone = base + alongX[static_cast<std::size_t>(x)] + alongY[static_cast<std::size_t>(y)];
-        // Value noise: bilinear between the cell corners.
-        const int cx = x >> 4, cy = y >> 4, fx = x & 15, fy = y & 15;
+    // The tones of row y, x from 0 to tones.size() - 1.
+    void Row(int y, std::vector<int>& tones) const {
+        const int width = static_cast<int>(tones.size());
+        const int cy = y >> 4, fy = y & 15;
         auto at = [&](int i, int j) { return texture[static_cast<std::size_t>(((j & 63) << 6) | (i & 63))]; };
-        const int top = at(cx, cy) * (16 - fx) + at(cx + 1, cy) * fx;
-        const int bottom = at(cx, cy + 1) * (16 - fx) + at(cx + 1, cy + 1) * fx;
-        tone += (top * (16 - fy) + bottom * fy) >> 8;
+        for (int x = 0; x < width; ++x) {
+            // Value noise: bilinear between the cell corners.
+            const int cx = x >> 4, fx = x & 15;
+            const int top = at(cx, cy) * (16 - fx) + at(cx + 1, cy) * fx;
+            const int bottom = at(cx, cy + 1) * (16 - fx) + at(cx + 1, cy + 1) * fx;
+            tones[static_cast<std::size_t>(x)] = base + alongX[static_cast<std::size_t>(x)] +
+                                                 alongY[static_cast<std::size_t>(y)] + ((top * (16 - fy) + bottom * fy) >> 8);
+        }
         for (const Disc& disc : discs) {
-            const int dx = x - disc.cx, dy = y - disc.cy;
-            const int64_t d2 = int64_t{dx} * dx + int64_t{dy} * dy;
+            const int dy = y - disc.cy;
             const int64_t r2 = int64_t{disc.radius} * disc.radius;
-            if (d2 < r2) {
-                // A soft rim: the last tenth of the radius blends into what is behind.
-                const int64_t inner = r2 * 81 / 100;
+            const int64_t room = r2 - int64_t{dy} * dy;
+            if (room <= 0) continue;
+            // A soft rim: the last tenth of the radius blends into what is behind.
+            const int64_t inner = r2 * 81 / 100;
+            const int half = static_cast<int>(std::sqrt(static_cast<double>(room))) + 1;
+            for (int x = std::max(0, disc.cx - half); x <= std::min(width - 1, disc.cx + half); ++x) {
+                const int dx = x - disc.cx;
+                const int64_t d2 = int64_t{dx} * dx + int64_t{dy} * dy;
+                if (d2 >= r2) continue;
+                int& tone = tones[static_cast<std::size_t>(x)];
                 if (d2 <= inner) {
                     tone = disc.tone;
                 } else {
@@ -81,9 +92,10 @@ struct Scene {
                 }
             }
         }
-        tone = std::clamp(tone, 0, kToneMax);
-        if (dark) tone = tone < 2400 ? 0 : (tone - 2400) * kToneMax / (kToneMax - 2400);
-        return tone;
+        for (int& tone : tones) {
+            tone = std::clamp(tone, 0, kToneMax);
+            if (dark) tone = tone < 2400 ? 0 : (tone - 2400) * kToneMax / (kToneMax - 2400);
+        }
     }
 };
 
@@ -118,11 +130,13 @@ Scene MakeScene(int ink, bool dark, int width, int lines) {
 void DiffusePhoto(PlaneImage& plane, const Scene& scene, int width, int lines) {
     const int steps = plane.levels - 1;
     std::vector<int> current(static_cast<std::size_t>(width + 2), 0), next(current.size(), 0);
+    std::vector<int> tones(static_cast<std::size_t>(width));
     for (int y = 0; y < lines; ++y) {
         std::fill(next.begin(), next.end(), 0);
+        scene.Row(y, tones);
         unsigned char* line = plane.Line(y);
         for (int x = 0; x < width; ++x) {
-            const int wanted = scene.Tone(x, y) + current[static_cast<std::size_t>(x + 1)] / 16;
+            const int wanted = tones[static_cast<std::size_t>(x)] + current[static_cast<std::size_t>(x + 1)] / 16;
             const int level = std::clamp((wanted * steps + kToneMax / 2) / kToneMax, 0, steps);
             const int error = wanted - level * kToneMax / steps;
             current[static_cast<std::size_t>(x + 2)] += 7 * error;
@@ -170,7 +184,7 @@ constexpr int kMargin = 600;        // one inch
 // Justified lines of words in the page's margins, paragraphs between.
 void DrawText(PlaneImage& plane, int width, int lines) {
     Random random{0x51ED270B27ULL};
-    for (int top = kMargin / 2; top + 11 * kStroke < lines; top += kLinePitch) {
+    for (int top = kMargin / 2; top + 11 * kStroke < lines - kMargin / 2; top += kLinePitch) {
         if (random.Below(8) == 0) continue;  // a paragraph break
         const int right = width - kMargin - (random.Below(10) == 0 ? random.Below(width / 2) : 0);
         for (int x = kMargin; x + kAdvance <= right;) {

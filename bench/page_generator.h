@@ -13,7 +13,11 @@
 
 namespace inkband::bench {
 
-// A4 at 600 dpi is 4,960 pixels wide.
+// A4 at 600 dpi is 4,960 pixels by 7,016 lines. The benchmark's pages are
+// 2,048 lines (--lines sets another height): short enough that the page
+// stays in the processor's caches, so that the per-line costs show rather
+// than the memory's bandwidth, which on whole pages bounds memcpy and a
+// blank page alike.
 inline constexpr int kPageWidth = 4960;
 inline constexpr int kPageLines = 2048;
 

@@ -49,7 +49,9 @@ tsize_t WriteFile(thandle_t handle, tdata_t data, tsize_t size) {
     auto* file = static_cast<MemoryFile*>(handle);
     ByteSink& sink = *file->sink;
     const std::size_t end = file->position + static_cast<std::size_t>(size);
-    if (end > sink.storage.size()) return -1;  // the sink is sized for the page; never grown while timed
+    // Grown by the first run, which is not timed; later runs of the same page
+    // write as much.
+    if (end > sink.storage.size()) sink.storage.resize(end * 2);
     std::memcpy(sink.storage.data() + file->position, data, static_cast<std::size_t>(size));
     file->position = end;
     if (end > sink.size) sink.size = end;
