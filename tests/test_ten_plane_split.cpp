@@ -357,13 +357,14 @@ TEST(SplitTenPlanes, WidestLine) {
     }
 }
 
-// The byte-shuffle conversion against the pixel-at-a-time one, for every
-// output plane of both sets, inputs of every length 0..300 (every remainder
-// of the 16- and 32-byte steps) holding every byte value, in buffers that
-// end at a guard page: the input as long as its count, the output as long
-// as the converted line.
+// The byte-shuffle conversions (SSSE3, AVX2) against the pixel-at-a-time
+// one, for every output plane of both sets, inputs of every length 0..300
+// (every remainder of the 16-, 32- and 64-byte steps) holding every byte
+// value, in buffers that end at a guard page: the input as long as its
+// count, the output as long as the converted line.
 TEST(ConvertPlaneLine, ByteShuffleAgreesWithPixelConversion) {
-    if (fixtures::KernelLevels().back() < kKernelsSsse3) GTEST_SKIP() << "no SSSE3";
+    const int16_t fastest = fixtures::KernelLevels().back();
+    if (fastest < kKernelsSsse3) GTEST_SKIP() << "no SSSE3";
     std::mt19937 random(1616u);
     for (int16_t variant : {int16_t{1}, int16_t{2}}) {
         for (int plane = 0; plane < 10; ++plane) {
@@ -378,11 +379,17 @@ TEST(ConvertPlaneLine, ByteShuffleAgreesWithPixelConversion) {
                 const GuardedBytes guardedInput(input);
                 GuardedBytes shuffled(outputBytes);
                 GuardedBytes byPixel(outputBytes);
+                ConvertPlaneLineByPixel(byPixel.data(), guardedInput.data(), count, 1, outShift, variant, plane);
                 ASSERT_EQ(ConvertPlaneLineSsse3(shuffled.data(), guardedInput.data(), count, 1, outShift, variant, plane),
                           static_cast<int32_t>(outputBytes));
-                ConvertPlaneLineByPixel(byPixel.data(), guardedInput.data(), count, 1, outShift, variant, plane);
                 ASSERT_EQ(ToHex(shuffled.Bytes()), ToHex(byPixel.Bytes()))
-                    << "variant " << variant << " plane " << plane << " input " << ToHex(input);
+                    << "SSSE3, variant " << variant << " plane " << plane << " input " << ToHex(input);
+                if (fastest < kKernelsAvx2) continue;
+                GuardedBytes wide(outputBytes);
+                ASSERT_EQ(ConvertPlaneLineAvx2(wide.data(), guardedInput.data(), count, 1, outShift, variant, plane),
+                          static_cast<int32_t>(outputBytes));
+                ASSERT_EQ(ToHex(wide.Bytes()), ToHex(byPixel.Bytes()))
+                    << "AVX2, variant " << variant << " plane " << plane << " input " << ToHex(input);
             }
         }
     }

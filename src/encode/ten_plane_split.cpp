@@ -5,7 +5,7 @@
 #include "core/byte_vectors.h"
 
 #if INKBAND_HAVE_SSE2 && defined(__GNUC__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define INKBAND_HAVE_SSSE3 1
 #else
 #define INKBAND_HAVE_SSSE3 0
@@ -266,9 +266,63 @@ __attribute__((target("ssse3"))) int32_t ConvertPlaneLineSsse3(unsigned char* ou
     }
     return ConvertByTable(output, input, in, inputBytes, outShift, set, outputPlane);
 }
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i HighCodes32(__m256i codes, __m256i bytes) noexcept {
+    return _mm256_shuffle_epi8(codes, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F)));
+}
+
+__attribute__((target("avx2"))) inline __m256i LowCodes32(__m256i codes, __m256i bytes) noexcept {
+    return _mm256_shuffle_epi8(codes, _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F)));
+}
+
+__attribute__((target("avx2"))) inline __m256i NarrowPairs32(__m256i codes, __m256i codesHigh, __m256i bytes) noexcept {
+    const __m256i n = _mm256_or_si256(HighCodes32(codesHigh, bytes), LowCodes32(codes, bytes));
+    return _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(n, _mm256_set1_epi16(0x00FF)), 4), _mm256_srli_epi16(n, 8));
+}
+
+}  // namespace
+
+// The same with 32-byte vectors: the 16 codes in both halves, shuffled per
+// half as with SSSE3; at 2 bits out the packed halves are put back in order.
+__attribute__((target("avx2"))) int32_t ConvertPlaneLineAvx2(unsigned char* output, const unsigned char* input,
+                                                             int32_t inputBytes, int16_t inShift, int16_t outShift,
+                                                             int16_t splitVariant, int outputPlane) noexcept {
+    if (!ByteConvertible(inShift, outShift, outputPlane)) {
+        return ConvertPlaneLineByPixel(output, input, inputBytes, inShift, outShift, splitVariant, outputPlane);
+    }
+    if (inputBytes <= 0) return 0;
+    const int set = splitVariant == 1 ? 0 : 1;
+    const __m256i codes = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleCodes.codes[set][outputPlane])));
+    int32_t in = 0;
+    if (outShift == 1) {
+        for (; inputBytes - in >= 32; in += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(input + in));
+            const __m256i high = _mm256_slli_epi16(HighCodes32(codes, bytes), 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + in), _mm256_or_si256(high, LowCodes32(codes, bytes)));
+        }
+    } else {
+        const __m256i codesHigh = _mm256_slli_epi16(codes, 2);
+        for (; inputBytes - in >= 64; in += 64) {
+            const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(input + in));
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(input + in + 32));
+            // packus works per 128-bit half: first.0 second.0 first.1 second.1.
+            const __m256i packed = _mm256_packus_epi16(NarrowPairs32(codes, codesHigh, first),
+                                                       NarrowPairs32(codes, codesHigh, second));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + (in >> 1)), _mm256_permute4x64_epi64(packed, 0xD8));
+        }
+    }
+    return ConvertByTable(output, input, in, inputBytes, outShift, set, outputPlane);
+}
 #else
 int32_t ConvertPlaneLineSsse3(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
                               int16_t outShift, int16_t splitVariant, int outputPlane) noexcept {
+    return ConvertPlaneLine(output, input, inputBytes, inShift, outShift, splitVariant, outputPlane);
+}
+int32_t ConvertPlaneLineAvx2(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
+                             int16_t outShift, int16_t splitVariant, int outputPlane) noexcept {
     return ConvertPlaneLine(output, input, inputBytes, inShift, outShift, splitVariant, outputPlane);
 }
 #endif
@@ -347,10 +401,10 @@ void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* inp
         const int32_t inLow = firstIn & ~((1 << k) - 1);
         outLow = inLow >> k;
         const int32_t count = lastIn + 1 - inLow;
-        outEnd = outLow + (level >= kKernelsSsse3 ? ConvertPlaneLineSsse3(bytes + outLow, input + inLow, count, kInShift,
-                                                                          outShift, context.splitVariant, j)
-                                                  : ConvertPlaneLine(bytes + outLow, input + inLow, count, kInShift,
-                                                                     outShift, context.splitVariant, j));
+        auto convert = level >= kKernelsAvx2    ? ConvertPlaneLineAvx2
+                       : level >= kKernelsSsse3 ? ConvertPlaneLineSsse3
+                                                : ConvertPlaneLine;
+        outEnd = outLow + convert(bytes + outLow, input + inLow, count, kInShift, outShift, context.splitVariant, j);
     }
     ClearStale(bytes, extent, 0, outLow);
     ClearStale(bytes, extent, outEnd, outputBytes);

@@ -35,6 +35,11 @@ int32_t ConvertPlaneLine(unsigned char* output, const unsigned char* input, int3
 int32_t ConvertPlaneLineSsse3(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
                               int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
 
+// The same 32 input bytes at a time: only on a processor with AVX2
+// (KernelLevel kKernelsAvx2).
+int32_t ConvertPlaneLineAvx2(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
+                             int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
+
 // The same conversion a pixel at a time: clears the output bytes, then ORs
 // each code in at a bit cursor. The reference for ConvertPlaneLine.
 int32_t ConvertPlaneLineByPixel(unsigned char* output, const unsigned char* input, int32_t inputBytes,
