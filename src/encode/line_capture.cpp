@@ -181,31 +181,32 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
     return {4 * leadingBytes / 5, (4 * inputBytes + 4) / 5};
 }
 
+// Each plane is worked on in locals and stored once: the byte stores of the
+// packing could otherwise make every field of the context be read again.
 void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
     const LinePlace place = PlaceOf(line.lineNumber, context.linesPerBand);
-    int planeCount = context.inputPlaneCount;
-    if (planeCount > kMaxInputPlanes) planeCount = kMaxInputPlanes;
+    const int planeCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    const int16_t level = context.kernelLevel;
 
     for (int i = 0; i < planeCount; ++i) {
         // The descriptor points at the caller's bytes; the line buffers are not used.
         const CallerPlane& caller = line.planes[i];
-        WorkingLine& working = context.lines[i];
-        working = WorkingLine{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
-        PlaneState& plane = context.planes[i];
-        LinePosition& current = plane.current;
-        current.firstByte = 0;
-        current.lastByte = 0;
-        current.blankState = kLineBlank;
+        WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
+        const PlaneState& plane = context.planes[i];
+        const int16_t shift = plane.shift;
+        LinePosition position{0, 0, 0, 0, 0, kLineBlank};
+        PlaceLine(position, place);
         if (!IsBlankLine(working)) {
             // Packing is defined for 2-bit data; page setup marks no other depth.
-            if (plane.ternaryPacked != 0 && plane.shift == kTernaryShift) PackTernaryLine(working, context.kernelLevel);
+            if (plane.ternaryPacked != 0 && shift == kTernaryShift) PackTernaryLine(working, level);
             int32_t first = 0;
             int32_t last = 0;
-            current.blankState = FindByteSpan(working, plane.shift, first, last, context.kernelLevel);
-            current.firstByte = static_cast<uint32_t>(first);
-            current.lastByte = static_cast<uint32_t>(last);
+            position.blankState = FindByteSpan(working, shift, first, last, level);
+            position.firstByte = static_cast<uint32_t>(first);
+            position.lastByte = static_cast<uint32_t>(last);
         }
-        PlaceLine(current, place);
+        context.lines[i] = working;
+        context.planes[i].current = position;
     }
 }
 

@@ -82,16 +82,20 @@ void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
 }
 
 void AppendLineToBand(OutputContext& context) noexcept {
-    for (int i = 0; i < context.planeCount && i < kMaxPlanes; ++i) {
+    const int planeCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
+    const int16_t level = context.kernelLevel;
+    for (int i = 0; i < planeCount; ++i) {
         PlaneState& plane = context.planes[i];
+        const LinePosition current = plane.current;
+        const int16_t committedLine = plane.committed.lineInBand;
         OutputBlock& block = BandBlockFor(context, i, plane.committed.bandIndex);
         // Blank records for the lines between the last accepted line and this one.
-        const int32_t skipped = plane.current.lineInBand - 1 - plane.committed.lineInBand;
+        const int32_t skipped = current.lineInBand - 1 - committedLine;
         if (skipped > 0) {
             AppendBlankRecords(block, skipped);
-            plane.committed.lineInBand = static_cast<int16_t>(plane.committed.lineInBand + skipped);
+            plane.committed.lineInBand = static_cast<int16_t>(committedLine + skipped);
         }
-        AppendLineRecord(plane.current, block, context.lines[i].data, context.kernelLevel);
+        AppendLineRecord(current, block, context.lines[i].data, level);
     }
 }
 

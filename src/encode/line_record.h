@@ -38,8 +38,14 @@ void AppendDataRecord(const LinePosition& position, OutputBlock& block, const un
 inline void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
                              int16_t level = kKernelsSse2) noexcept {
     if (position.blankState == kLineBlank || lineBytes == nullptr) {
-        *block.cursor++ = kRecordEnd;  // the blank record
-        AddBandBodyLength(block, 1);
+        // The blank record; the block's fields are read before its bytes
+        // are written.
+        unsigned char* const base = block.base;
+        unsigned char* const cursor = block.cursor;
+        block.cursor = cursor + 1;
+        const auto length = static_cast<uint16_t>(LoadLe16(base + kBandLengthOffset) + 1);
+        *cursor = kRecordEnd;
+        StoreLe16(base + kBandLengthOffset, length);
         return;
     }
     AppendDataRecord(position, block, lineBytes, level);
