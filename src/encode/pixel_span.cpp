@@ -98,7 +98,13 @@ int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) n
     int32_t i = from;
 #if INKBAND_HAVE_SSE2
     if (to - from >= 16) {
-        for (; to - i >= 64; i += 64) {
+        // Whole 64-byte steps; the last one, when the range holds one, ends
+        // at the range's end.
+        for (bool last = false; to - from >= 64 && !last; i += 64) {
+            if (to - i <= 64) {
+                i = to - 64;
+                last = true;
+            }
             const Bytes16 a = Load16(bytes + i), b = Load16(bytes + i + 16);
             const Bytes16 c = Load16(bytes + i + 32), d = Load16(bytes + i + 48);
             if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
@@ -106,6 +112,7 @@ int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) n
                                   (uint64_t{ZeroBits(d)} << 48);
             return i + static_cast<int32_t>(std::countr_zero(~zero));
         }
+        if (i >= to) return to;
         for (; to - i >= 16; i += 16) {
             const uint32_t zero = ZeroBits(Load16(bytes + i));
             if (zero != kAll16) return i + static_cast<int32_t>(std::countr_zero(~zero));
@@ -130,7 +137,12 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
     int32_t i = to;
 #if INKBAND_HAVE_SSE2
     if (to - from >= 16) {
-        for (; i - from >= 64; i -= 64) {
+        // Whole 64-byte steps down; the last one starts at the range's start.
+        for (bool last = false; to - from >= 64 && !last; i -= 64) {
+            if (i - from <= 64) {
+                i = from + 64;
+                last = true;
+            }
             const Bytes16 a = Load16(bytes + i - 64), b = Load16(bytes + i - 48);
             const Bytes16 c = Load16(bytes + i - 32), d = Load16(bytes + i - 16);
             if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
@@ -138,6 +150,7 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
                                   (uint64_t{ZeroBits(d)} << 48);
             return i - 1 - static_cast<int32_t>(std::countl_zero(~zero));
         }
+        if (i <= from) return from - 1;
         for (; i - from >= 16; i -= 16) {
             const uint32_t zero = ZeroBits(Load16(bytes + i - 16));
             if (zero != kAll16) return i - 1 - static_cast<int32_t>(std::countl_zero((~zero) << 16));
@@ -160,25 +173,57 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
 // and one vector that ends at the range's end; the SSE2 search for ranges
 // shorter than a vector.
 #if INKBAND_HAVE_AVX2
+namespace {
+
+// Bit k set when byte k of the 128 at `at` is 0, as two 64-bit halves; and
+// whether all of them are.
+struct ZeroBits128 {
+    uint64_t low, high;
+};
+
+__attribute__((target("avx2"))) inline bool AllZero128(const unsigned char* at) noexcept {
+    const auto* v = reinterpret_cast<const __m256i*>(at);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    return _mm256_testz_si256(any, any) != 0;
+}
+
+__attribute__((target("avx2"))) inline uint64_t ZeroBits64(const unsigned char* at) noexcept {
+    const auto* v = reinterpret_cast<const __m256i*>(at);
+    const __m256i zero = _mm256_setzero_si256();
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(v), zero))) |
+           (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(v + 1), zero)))}
+            << 32);
+}
+
+// First and last non-zero byte of a 128-byte block that is not all zero.
+__attribute__((target("avx2"))) inline int32_t FirstIn128(const unsigned char* at) noexcept {
+    const uint64_t low = ZeroBits64(at);
+    if (low != ~uint64_t{0}) return static_cast<int32_t>(std::countr_zero(~low));
+    return 64 + static_cast<int32_t>(std::countr_zero(~ZeroBits64(at + 64)));
+}
+
+__attribute__((target("avx2"))) inline int32_t LastIn128(const unsigned char* at) noexcept {
+    const uint64_t high = ZeroBits64(at + 64);
+    if (high != ~uint64_t{0}) return 127 - static_cast<int32_t>(std::countl_zero(~high));
+    return 63 - static_cast<int32_t>(std::countl_zero(~ZeroBits64(at)));
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
                                                              int32_t to) noexcept {
-    int32_t i = from;
-    for (; to - i >= 128; i += 128) {
-        const auto* at = reinterpret_cast<const __m256i*>(bytes + i);
-        const __m256i a = _mm256_loadu_si256(at), b = _mm256_loadu_si256(at + 1);
-        const __m256i c = _mm256_loadu_si256(at + 2), d = _mm256_loadu_si256(at + 3);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
-        if (_mm256_testz_si256(any, any)) continue;
-        const __m256i zero = _mm256_setzero_si256();
-        const uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
-                             (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)))} << 32);
-        if (low != ~uint64_t{0}) return i + static_cast<int32_t>(std::countr_zero(~low));
-        const uint64_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, zero))) |
-                              (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, zero)))} << 32);
-        return i + 64 + static_cast<int32_t>(std::countr_zero(~high));
+    if (to - from >= 128) {
+        int32_t i = from;
+        for (; to - i > 128; i += 128) {
+            if (!AllZero128(bytes + i)) return i + FirstIn128(bytes + i);
+        }
+        // The last block ends at the range's end; its bytes before i are 0.
+        return AllZero128(bytes + to - 128) ? to : to - 128 + FirstIn128(bytes + to - 128);
     }
-    if (to - from < 32) return FirstNonZeroByte(bytes, i, to);
+    if (to - from < 32) return FirstNonZeroByte(bytes, from, to);
     const __m256i zero = _mm256_setzero_si256();
+    int32_t i = from;
     for (; to - i >= 32; i += 32) {
         const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), zero)));
@@ -194,23 +239,17 @@ __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char
 
 __attribute__((target("avx2"))) int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
                                                             int32_t to) noexcept {
-    int32_t i = to;
-    for (; i - from >= 128; i -= 128) {
-        const auto* at = reinterpret_cast<const __m256i*>(bytes + i - 128);
-        const __m256i a = _mm256_loadu_si256(at), b = _mm256_loadu_si256(at + 1);
-        const __m256i c = _mm256_loadu_si256(at + 2), d = _mm256_loadu_si256(at + 3);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
-        if (_mm256_testz_si256(any, any)) continue;
-        const __m256i zero = _mm256_setzero_si256();
-        const uint64_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, zero))) |
-                              (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, zero)))} << 32);
-        if (high != ~uint64_t{0}) return i - 1 - static_cast<int32_t>(std::countl_zero(~high));
-        const uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
-                             (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)))} << 32);
-        return i - 65 - static_cast<int32_t>(std::countl_zero(~low));
+    if (to - from >= 128) {
+        int32_t i = to;
+        for (; i - from > 128; i -= 128) {
+            if (!AllZero128(bytes + i - 128)) return i - 128 + LastIn128(bytes + i - 128);
+        }
+        // The first block starts at the range's start; its bytes from i on are 0.
+        return AllZero128(bytes + from) ? from - 1 : from + LastIn128(bytes + from);
     }
-    if (to - from < 32) return LastNonZeroByte(bytes, from, i);
+    if (to - from < 32) return LastNonZeroByte(bytes, from, to);
     const __m256i zero = _mm256_setzero_si256();
+    int32_t i = to;
     for (; i - from >= 32; i -= 32) {
         const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i - 32)), zero)));
