@@ -20,14 +20,17 @@ bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(
 // The caller's counts are what every later step trusts: no negative count,
 // a declared span inside the line, and in the ten-plane layout a line no
 // wider than the page.
+bool PlausiblePlane(const OutputContext& context, const CallerPlane& plane, bool tenPlanes) noexcept {
+    if (plane.data == nullptr) return true;
+    if (plane.pixelCount < 0 || plane.leadingBlank < 0 || plane.trailingBlank < 0) return false;
+    if (plane.leadingBlank + plane.trailingBlank > plane.pixelCount) return false;
+    return !(tenPlanes && plane.pixelCount > context.pageLineWidth);
+}
+
 bool PlausiblePlanes(const OutputContext& context, const CallerLine& line) noexcept {
     const bool tenPlanes = LayoutOf(context).tenPlanes;
     for (int i = 0; i < context.inputPlaneCount; ++i) {
-        const CallerPlane& plane = line.planes[i];
-        if (plane.data == nullptr) continue;
-        if (plane.pixelCount < 0 || plane.leadingBlank < 0 || plane.trailingBlank < 0) return false;
-        if (plane.leadingBlank + plane.trailingBlank > plane.pixelCount) return false;
-        if (tenPlanes && plane.pixelCount > context.pageLineWidth) return false;
+        if (!PlausiblePlane(context, line.planes[i], tenPlanes)) return false;
     }
     return true;
 }
@@ -140,12 +143,10 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
     if (LineAccepted(context) && caller.lineNumber <= CommittedLine(context).lineNumber) {
         return OUTPUT_STATUS_BAD_ARGUMENT;
     }
-    if (!PlausiblePlanes(context, caller)) return OUTPUT_STATUS_BAD_ARGUMENT;
-
     const LinePlace place = PlaceOf(caller.lineNumber, context.linesPerBand);
     const int32_t bandIndex = place.bandIndex;
     const ProduceKind kind = KindOf(context, bandIndex);
-    if (!LineFits(context, caller, kind, place)) return OUTPUT_STATUS_BAD_ARGUMENT;
+    if (!PlausiblePlanes(context, caller) || !LineFits(context, caller, kind, place)) return OUTPUT_STATUS_BAD_ARGUMENT;
 
     // Reserve everything the call can write before anything changes, so that
     // a failure leaves the job and the caller's bytes as they were.
