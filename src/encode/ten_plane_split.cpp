@@ -393,6 +393,7 @@ void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* inp
     if (outputBytes == 0) return;
     unsigned char* bytes = output.data;
     BufferExtent& extent = context.lineBufferExtent[j];
+    if (lastIn < firstIn && extent.known && extent.end <= extent.low) return;  // a clean buffer stays clean
     // Input byte m << k .. (m << k) + (1 << k) - 1 make output byte m.
     const int32_t k = outShift - kInShift;
     int32_t outLow = 0;
