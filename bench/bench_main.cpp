@@ -54,8 +54,8 @@ const Profile kProfiles[] = {
     {"photo-10level", "photo, 10 levels at 4 bits", 'K', Content::kPhoto, 10, Goal::kTimesLibtiff, 3},
     {"photo-N", "photo, entry N (ten planes)", 'N', Content::kPhoto, 0, Goal::kTimesLibtiff, 3},
     {"random", "random bytes", 'A', Content::kRandom, 0, Goal::kTimesLibtiff, 6},
-    {"blank", "blank page, 4 planes", 'A', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.70},
-    {"blankH", "blank page, 4 planes H", 'H', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.70},
+    {"blank", "blank page, 4 planes at 1 bit", 'A', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.70},
+    {"blankH", "blank page, 4 planes at 4 and 2 bits", 'H', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.70},
     {"blank-N", "blank page, entry N", 'N', Content::kBlank, 0, Goal::kShareOfMemcpy, 0.50},
 };
 
@@ -295,7 +295,8 @@ int Run(int argc, char** argv) {
     std::ostringstream table;
     bool allMet = true;
     table << "Pages: A4 at 600 dpi, " << kPageWidth << " pixels by " << options.lines
-          << " lines; median CPU time per page of " << options.repetitions << " interleaved repetitions.\n\n";
+          << " lines; median CPU time per page of " << options.repetitions
+          << " interleaved repetitions; the module's kernels: " << KernelLevelName() << ".\n\n";
     table << "| profile | entry | module ms | libtiff ms | memcpy ms | module vs libtiff | module vs memcpy | target | met |";
     if (other.handle != nullptr) table << " vs compared build |";
     table << "\n|---|---|---:|---:|---:|---:|---:|---|---|";

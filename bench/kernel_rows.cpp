@@ -198,6 +198,15 @@ int64_t CodeLines(const Lines& lines, std::vector<unsigned char>& output, Coder 
 
 }  // namespace
 
+const char* KernelLevelName() {
+    switch (FastestKernels()) {
+        case kKernelsAvx2: return "AVX2";
+        case kKernelsSsse3: return "SSSE3";
+        case kKernelsSse2: return "SSE2";
+        default: return "plain";
+    }
+}
+
 std::string RegisterKernelRows(int repetitions, std::vector<KernelRow>& rows) {
     Pages& pages = SharedPages(kPageLines);
 

@@ -16,6 +16,9 @@ struct KernelRow {
     std::string note;   // what the row works on
 };
 
+// The fastest kernel level of this processor, by name ("AVX2" ...).
+const char* KernelLevelName();
+
 // Checks that every fast kernel gives its plain version's result on the
 // rows' inputs (empty when so, else the first difference), then registers
 // the rows' benchmarks with `repetitions` repetitions each.
