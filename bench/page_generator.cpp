@@ -184,7 +184,7 @@ constexpr int kMargin = 600;        // one inch
 // Justified lines of words in the page's margins, paragraphs between.
 void DrawText(PlaneImage& plane, int width, int lines) {
     Random random{0x51ED270B27ULL};
-    for (int top = kMargin / 2; top + 11 * kStroke < lines - kMargin / 2; top += kLinePitch) {
+    for (int top = kMargin / 2; top + 11 * kStroke < lines; top += kLinePitch) {
         if (random.Below(8) == 0) continue;  // a paragraph break
         const int right = width - kMargin - (random.Below(10) == 0 ? random.Below(width / 2) : 0);
         for (int x = kMargin; x + kAdvance <= right;) {

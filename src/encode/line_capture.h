@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "core/output_context.h"
@@ -49,6 +50,12 @@ struct LinePlace {
 
 inline LinePlace PlaceOf(int32_t lineNumber, int16_t linesPerBand) noexcept {
     const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
+    // Bands of 8 or 16 lines, the only heights there are: a shift and a
+    // mask instead of a division.
+    if (lineNumber >= 0 && (perBand & (perBand - 1)) == 0) {
+        const int shift = std::countr_zero(static_cast<uint32_t>(perBand));
+        return {lineNumber, lineNumber >> shift, static_cast<int16_t>(lineNumber & (perBand - 1))};
+    }
     return {lineNumber, lineNumber / perBand, static_cast<int16_t>(lineNumber % perBand)};
 }
 

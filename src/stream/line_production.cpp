@@ -56,7 +56,7 @@ OutputNeed LineNeed(const OutputContext& context, ProduceKind kind, int32_t band
 ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, int plane) noexcept {
     const PlaneState& output = context.planes[plane];
     if (LayoutOf(context).tenPlanes) {
-        const int input = plane % context.inputPlaneCount;
+        const int input = plane >= context.inputPlaneCount ? plane - context.inputPlaneCount : plane;
         return SplitByteRange(line.planes[input], context.planes[input].shift, output.outShift);
     }
     return CapturedByteRange(line.planes[plane], output.shift, output.ternaryPacked != 0);
@@ -74,7 +74,8 @@ constexpr int32_t QuickRecordBound(int32_t end) noexcept {
 // The byte end of the caller's plane line behind output plane `plane`: no
 // record of it reaches further (packing and the ten-plane split shrink it).
 int32_t InputByteEnd(const OutputContext& context, const CallerLine& line, int plane) noexcept {
-    const int input = LayoutOf(context).tenPlanes ? plane % context.inputPlaneCount : plane;
+    // Output plane j of the ten-plane layout takes input plane j or j - 5.
+    const int input = plane >= context.inputPlaneCount ? plane - context.inputPlaneCount : plane;
     const CallerPlane& caller = line.planes[input];
     return ((caller.pixelCount - caller.trailingBlank - 1) >> context.planes[input].shift) + 1;
 }
