@@ -6,7 +6,8 @@ BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-jso
 # client programs for the tests. Installed without their recommended
 # packages, which would bring printer drivers and filters of their own.
 PRINT_PACKAGES := libcups2-dev ghostscript cups-daemon cups-client
-BENCH_PACKAGES := libbenchmark-dev
+# The benchmark: Google Benchmark and libtiff (its PackBits coder is the peer).
+BENCH_PACKAGES := libbenchmark-dev libtiff-dev
 # The Windows build: mingw-w64 (posix threads), wine to run its tests, and
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
@@ -18,7 +19,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
 FUZZ_TARGETS ?= entry_points allocation_failures stream_decoder run_length
 
-.PHONY: all deps windows-deps fuzz-deps build demo bench test test-release test-sanitize test-tsan test-windows fuzz clean
+.PHONY: all deps windows-deps fuzz-deps bench-deps build demo bench test test-release test-sanitize test-tsan test-windows fuzz clean
 
 all: build
 
@@ -31,6 +32,9 @@ windows-deps:
 
 fuzz-deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+
+bench-deps: deps
+	@sh scripts/ensure-packages.sh $(BENCH_PACKAGES)
 
 build: deps
 	cmake --preset release
@@ -45,11 +49,13 @@ demo: deps
 	./build/release/tools/print/inkband-print --entry K --output build/release/demo.prn
 	./build/release/tools/inspect/inkband-inspect build/release/demo.prn
 
-# The benchmarks, in a release build of their own.
-bench: deps
-	@sh scripts/ensure-packages.sh $(BENCH_PACKAGES)
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DINKBAND_BUILD_BENCH=ON -DINKBAND_BUILD_TESTS=OFF
-	cmake --build build/bench -j 2
+# The speed table: the module on whole pages against libtiff's PackBits and
+# memcpy, and its kernels against their plain versions. Prints the table and
+# writes it to build/bench/bench-table.md.
+bench: bench-deps
+	cmake --preset bench
+	cmake --build --preset bench
+	./build/bench/bench/inkband-bench --output=build/bench/bench-table.md
 	./build/bench/bench/print_path/bench_print_path
 
 test-release: deps

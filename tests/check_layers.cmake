@@ -4,7 +4,7 @@
 #                 by side, neither including the other), then stream, then
 #                 interface;
 #   tools/        includes the public header and tools/ only;
-# and on a build file of tools/ or tests/ that compiles a source of src/.
+# and on a build file of tools/, tests/ or bench/ that compiles a source of src/.
 #   cmake -DROOT=<checkout> -P check_layers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<checkout> -P check_layers.cmake")
@@ -69,7 +69,8 @@ foreach(file IN LISTS tool_files)
   endforeach()
 endforeach()
 
-file(GLOB_RECURSE build_files RELATIVE ${ROOT} ${ROOT}/tools/CMakeLists.txt ${ROOT}/tests/CMakeLists.txt)
+file(GLOB_RECURSE build_files RELATIVE ${ROOT} ${ROOT}/tools/CMakeLists.txt ${ROOT}/tests/CMakeLists.txt
+     ${ROOT}/bench/CMakeLists.txt)
 foreach(file IN LISTS build_files)
   file(STRINGS ${ROOT}/${file} lines REGEX "src/[^ )]*\\.(cpp|c)")
   foreach(line IN LISTS lines)

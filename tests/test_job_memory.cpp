@@ -43,7 +43,11 @@ TEST(JobMemory, EveryAllocationOfAJobFailsInTurn) {
             const long allocations = hooks::AllocationsMade();
             ASSERT_EQ(baseline.status, 0) << baseline.failedCall;
             ASSERT_TRUE(decoder::DecodeStream(baseline.stream.data(), baseline.stream.size(), baseline.pageStarts).ok);
-            ASSERT_GT(allocations, 20);
+            // Beyond the context (six allocations) and the page buffers (three
+            // per plane and page set up), command blocks are allocated while
+            // lines are produced, so those allocations fail in turn too.
+            const long setUp = 6 + (formFeed ? 1 : 2) * 3 * mode.outputPlanes;
+            ASSERT_GT(allocations, setUp);
 
             for (long failing = 0; failing < allocations; ++failing) {
                 SCOPED_TRACE(failing);

@@ -2,13 +2,19 @@
 // every mode entry, both job kinds, several pages a job, gaps between lines
 // and bands (a first line far down the page, skips beyond 32,767 and 65,535
 // bands), blank and dense planes, the stream obeys every rule of the wire
-// format and carries exactly the planes that were given.
+// format and carries exactly the planes that were given; and the same jobs
+// give the same calls and stream bytes whatever kernels the context runs.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "decoder/stream_decoder.h"
+#include "jobs/entry_points.h"
+#include "jobs/guarded_buffer.h"
+#include "jobs/job_driver.h"
 #include "jobs/settings_builder.h"
+#include "support/encode_fixtures.h"
 #include "support/page_model.h"
 
 namespace inkband::test {
@@ -81,6 +87,100 @@ TEST(JobRoundTrip, RandomJobsOfEveryEntryAndKind) {
         }
     }
     EXPECT_GE(jobs, 1000);
+}
+
+// ------------------------------------------------------- kernel levels --
+
+// OutputOpen, then the context set to run the kernels of kKernelsForJobs.
+int16_t gKernelsForJobs = kKernelsPlain;
+int16_t OpenWithKernels(OutputContext** handle) {
+    const int16_t status = OutputOpen(handle);
+    if (status == OUTPUT_STATUS_OPENED) (*handle)->kernelLevel = gKernelsForJobs;
+    return status;
+}
+
+// A job's calls (each call, its status, its chunks' lengths and bytes) at
+// kernel level `level`; each plane line sits in a buffer that ends at a
+// guard page, or, every other line, starts at one.
+struct JobCalls {
+    std::vector<int64_t> calls;  // call, status, then per chunk its length
+    std::vector<unsigned char> stream;
+    std::string failure;
+    bool operator==(const JobCalls&) const = default;
+};
+
+JobCalls RunAtLevel(const JobSettings& settings, const std::vector<jobs::PageInput>& pages, int16_t level) {
+    gKernelsForJobs = level;
+    jobs::EntryPoints entry = jobs::LinkedEntryPoints();
+    entry.open = &OpenWithKernels;
+    JobCalls record;
+    jobs::JobScript script;
+    script.settings = settings;
+    script.pages = static_cast<int>(pages.size());
+    script.lines = [&](int page, const jobs::LineSink& produce) {
+        int count = 0;
+        for (const jobs::LineInput& input : pages[static_cast<std::size_t>(page)].lines) {
+            RasterLine line{};
+            line.lineNumber = input.lineNumber;
+            std::vector<jobs::GuardedBuffer> buffers;
+            for (std::size_t i = 0; i < input.planes.size() && i < 5; ++i) {
+                const jobs::PlaneBytes& plane = input.planes[i];
+                line.planes[i] = PlaneLine{nullptr, plane.pixelCount, plane.leadingBlank, plane.trailingBlank, 0};
+                if (!plane.present) continue;
+                buffers.push_back(jobs::AllocateGuarded(plane.bytes.data(), plane.bytes.size(),
+                                                        ++count % 2 == 0 ? jobs::Guard::kBefore : jobs::Guard::kAfter));
+                line.planes[i].data = buffers.back().bytes;
+            }
+            const bool ok = produce(line);
+            for (jobs::GuardedBuffer& buffer : buffers) jobs::ReleaseGuarded(buffer);
+            if (!ok) return false;
+        }
+        return true;
+    };
+    script.pageLines = [&](int page) { return pages[static_cast<std::size_t>(page)].pageLines; };
+    script.observe = [&](const jobs::CallReport& report) {
+        record.calls.push_back(static_cast<int64_t>(report.call));
+        record.calls.push_back(report.status);
+        if (report.chunks == nullptr) return;
+        for (int i = 0; i < report.chunks->count; ++i) record.calls.push_back(report.chunks->chunks[i].length);
+        jobs::AppendChunks(*report.chunks, record.stream);
+    };
+    const jobs::JobResult result = jobs::DriveJob(entry, script);
+    record.failure = result.failure;
+    return record;
+}
+
+// Random jobs of every mode entry and both kinds, at every kernel level this
+// processor runs: the calls, their statuses and every chunk's bytes are
+// those of the plain kernels.
+TEST(JobRoundTrip, EveryKernelLevelGivesThePlainKernelsStream) {
+    const uint32_t baseSeed = 7031;
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    int jobCount = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (char entry = 'A'; entry <= 'N'; ++entry) {
+            for (bool formFeed : {false, true}) {
+                const uint32_t seed = baseSeed + static_cast<uint32_t>(jobCount++);
+                std::mt19937 random(seed);
+                JobCase job = RandomJob(random, entry, formFeed);
+                // Wider lines, up to the widest.
+                if (round < 2) {
+                    job = JobCase{job.mode, formFeed, round == 0 ? 1 + static_cast<int>(random() % 4000) : 32767, {}};
+                    job.pages.push_back(RandomPage(job.mode, random, job.width, 0, 12, formFeed));
+                }
+                const JobSettings settings = MakeSettings(ChoiceForEntry(entry), static_cast<int16_t>(job.width),
+                                                          formFeed ? 1 : 0);
+                std::vector<jobs::PageInput> pages;
+                for (const PixelPage& page : job.pages) pages.push_back(ToCallerPage(job.mode, page));
+                const JobCalls plain = RunAtLevel(settings, pages, kKernelsPlain);
+                ASSERT_EQ(plain.failure, "") << "entry " << entry << " seed " << seed;
+                for (std::size_t l = 1; l < levels.size(); ++l) {
+                    ASSERT_TRUE(RunAtLevel(settings, pages, levels[l]) == plain)
+                        << "entry " << entry << " seed " << seed << ", " << fixtures::KernelName(levels[l]) << " kernels";
+                }
+            }
+        }
+    }
 }
 
 // The widest line in every layout: 32,767 pixels, data to the last pixel.

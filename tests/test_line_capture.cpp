@@ -4,6 +4,7 @@
 // blank without touching their bytes, and leaves all other planes unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -122,7 +123,9 @@ TEST(CaptureLine, PacksTernaryPlanes) {
 TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
     constexpr uint32_t kSeed = 31337u;
     std::mt19937 random(kSeed);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
     for (int trial = 0; trial < 5000; ++trial) {
+        const int16_t kernels = levels[static_cast<std::size_t>(trial) % levels.size()];
         const int pixelCount = 1 + static_cast<int>(random() % 220);
         const int leadingBlank = static_cast<int>(random() % static_cast<unsigned>(pixelCount));
         const int trailingBlank = static_cast<int>(random() % static_cast<unsigned>(pixelCount - leadingBlank));
@@ -152,6 +155,7 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
         while (last >= 0 && expected[static_cast<std::size_t>(last)] == 0) --last;
 
         auto context = Context({2}, {1});
+        context->kernelLevel = kernels;
         CallerLine line{};
         line.planes[0] = Plane(bytes.data(), static_cast<int16_t>(pixelCount), static_cast<int16_t>(leadingBlank),
                                static_cast<int16_t>(trailingBlank));
@@ -161,7 +165,10 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
 
         const WorkingLine& working = context->lines[0];
         const LinePosition& current = context->planes[0].current;
-        auto where = [&] { return testing::Message() << "seed " << kSeed << " trial " << trial; };
+        auto where = [&] {
+            return testing::Message() << "seed " << kSeed << " trial " << trial << ", "
+                                      << fixtures::KernelName(kernels) << " kernels";
+        };
         ASSERT_EQ(Bytes(bytes.data(), bytes.data() + packedBytes), expected) << where();
         ASSERT_EQ(working.pixelCount, 4 * packedBytes) << where();
         ASSERT_EQ(working.leadingBlank, 4 * zeros) << where();
@@ -176,6 +183,45 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
             ASSERT_LT(static_cast<int32_t>(current.lastByte), range.end) << where();
         }
         ASSERT_LE(LineRecordBound(current), RangeRecordBound(range)) << where();
+    }
+}
+
+// The packing of every kernel level (8-byte loads, 20-byte vectors) against
+// the byte-at-a-time one, for lines of every byte length 0..300 and up to
+// 32,767 pixels, random 2-bit pixels (3s included), random declared blanks,
+// in buffers that end, or start, at a guard page: the bytes and counts they
+// leave are the same.
+TEST(PackTernaryLine, EveryKernelLevelMatchesThePlainPacking) {
+    constexpr uint32_t kSeed = 5151u;
+    std::mt19937 random(kSeed);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    for (int trial = 0; trial < 60000; ++trial) {
+        const int16_t level = levels[1 + static_cast<std::size_t>(trial) % (levels.size() - 1)];
+        const int byteCount = trial < 30100 ? trial / 100 : static_cast<int>(random() % (trial % 50 == 0 ? 8192 : 301));
+        const int pixelCount = std::max(1, 4 * byteCount - static_cast<int>(random() % 4));
+        const int leadingBlank = random() % 3 == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(pixelCount));
+        const int trailingBlank =
+            random() % 3 == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(pixelCount - leadingBlank));
+        const int end = pixelCount - trailingBlank;
+        Bytes bytes(static_cast<std::size_t>((end + 3) / 4));
+        const unsigned threes = random() % 4;  // how often a 3 appears
+        for (unsigned char& byte : bytes) {
+            for (int k = 0; k < 4; ++k) {
+                const unsigned pixel = threes > 0 && random() % (8 << threes) == 0 ? 3u : static_cast<unsigned>(random() % 3);
+                byte = static_cast<unsigned char>((byte << 2) | pixel);
+            }
+        }
+        const fixtures::Guard guard = trial % 2 == 0 ? fixtures::Guard::kAfter : fixtures::Guard::kBefore;
+        GuardedBytes fastBytes(bytes, guard), plainBytes(bytes, guard);
+        WorkingLine fast{fastBytes.data(), pixelCount, leadingBlank, trailingBlank};
+        WorkingLine plain{plainBytes.data(), pixelCount, leadingBlank, trailingBlank};
+        PackTernaryLine(fast, level);
+        PackTernaryLinePlain(plain);
+        ASSERT_EQ(fastBytes.Bytes(), plainBytes.Bytes())
+            << "seed " << kSeed << " trial " << trial << ", " << fixtures::KernelName(level) << " kernels";
+        ASSERT_EQ(fast.pixelCount, plain.pixelCount) << "trial " << trial;
+        ASSERT_EQ(fast.leadingBlank, plain.leadingBlank) << "trial " << trial;
+        ASSERT_EQ(fast.trailingBlank, plain.trailingBlank) << "trial " << trial;
     }
 }
 

@@ -60,6 +60,42 @@ TEST(TakeReservedBlock, TakesTheEmptyHeadThenAFreshReservedBlockPerCommand) {
     EXPECT_TRUE(IsEmpty(chain.head));
 }
 
+// Trimming keeps up to kSpareCommandBlocks blocks for reuse and releases the
+// rest; a later reservation takes the spares first and allocates nothing
+// while they last; a taker that starts from a cursor walks on from it.
+TEST(TrimBlockChain, KeepsABoundedNumberOfSpareBlocksForReuse) {
+    Chain chain;
+    SpareBlocks spares{};
+    const long live = hooks::LiveAllocations();
+    ASSERT_TRUE(ReserveEmptyBlocks(chain.head, 40, &spares));
+    OutputBlock* take = &chain.head;
+    for (int i = 0; i < 40; ++i) {
+        OutputBlock& block = TakeReservedBlockFrom(take);
+        ASSERT_EQ(&block, take);
+        *block.cursor++ = static_cast<unsigned char>(i);
+    }
+    EXPECT_EQ(chain.length(), 40);
+    TrimBlockChain(chain.head, &spares);
+    EXPECT_EQ(chain.length(), 1);
+    EXPECT_TRUE(IsEmpty(chain.head));
+    EXPECT_EQ(spares.count, kSpareCommandBlocks);
+    EXPECT_EQ(hooks::LiveAllocations(), live + 2 * kSpareCommandBlocks) << "a record and a buffer per spare";
+
+    hooks::FailAllocation(0, true);
+    ASSERT_TRUE(ReserveEmptyBlocks(chain.head, 10, &spares)) << "the empty head and nine spares";
+    EXPECT_EQ(hooks::AllocationsMade(), 0);
+    EXPECT_EQ(spares.count, kSpareCommandBlocks - 9);
+    EXPECT_EQ(chain.length(), 10);
+    for (const OutputBlock* block = &chain.head; block != nullptr; block = block->next) EXPECT_TRUE(IsEmpty(*block));
+    hooks::StopFailingAllocations();
+
+    TrimBlockChain(chain.head, &spares);
+    EXPECT_EQ(spares.count, kSpareCommandBlocks);
+    FreeSpareBlocks(spares);
+    EXPECT_EQ(spares.top, nullptr);
+    EXPECT_EQ(hooks::LiveAllocations(), live);
+}
+
 TEST(AppendBlock, ZeroCapacityLeavesABufferlessRecordThatReleaseFrees) {
     Chain chain;
     EXPECT_EQ(AppendBlock(chain.head, 0), nullptr);

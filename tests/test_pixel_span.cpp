@@ -233,6 +233,78 @@ TEST(NonZeroByteSearch, WordSearchAgreesWithByteSearchNearWordBoundaries) {
     EXPECT_EQ(LastNonZeroByte(nullptr, 0, 0), -1);
 }
 
+// The searches of every kernel level against the byte-at-a-time ones on
+// lines of every length 0..300, for ranges from a few starting offsets to
+// every byte (every remainder of the 8-, 16-, 64- and 128-byte steps), with
+// the range all zero or holding one or two non-zero bytes at its ends or
+// inside. The line
+// ends at a guard page, or starts at one (the backward search), and bytes
+// outside the range are non-zero, so a read outside it shows or faults.
+TEST(NonZeroByteSearch, VectorSearchAgreesWithByteSearchOnEveryLength) {
+    std::mt19937 random(64u);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    for (const Guard guard : {Guard::kAfter, Guard::kBefore}) {
+        for (int length = 0; length <= 300; ++length) {
+            GuardedBytes bytes(static_cast<std::size_t>(length), guard);
+            for (int from : {0, 1, 7, 17, 64, 130}) {
+                if (from > length) continue;
+                for (int i = 0; i < length; ++i) bytes[static_cast<std::size_t>(i)] = 0xA5;
+                for (int to = from; to <= length; ++to) {
+                    // The range grows by one zero byte each round.
+                    if (to > from) bytes[static_cast<std::size_t>(to - 1)] = 0;
+                    auto check = [&](int a, int b) {
+                        const int32_t first = FirstNonZeroByteBytewise(bytes.data(), from, to);
+                        const int32_t last = LastNonZeroByteBytewise(bytes.data(), from, to);
+                        for (const int16_t level : levels) {
+                            ASSERT_EQ(FirstNonZeroByteWith(level, bytes.data(), from, to), first)
+                                << fixtures::KernelName(level) << " length " << length << " range " << from << ".."
+                                << to << " bytes " << a << ", " << b;
+                            ASSERT_EQ(LastNonZeroByteWith(level, bytes.data(), from, to), last)
+                                << fixtures::KernelName(level) << " length " << length << " range " << from << ".."
+                                << to << " bytes " << a << ", " << b;
+                        }
+                    };
+                    check(-1, -1);
+                    if (to == from) continue;
+                    const int span = to - from;
+                    const int inner = from + static_cast<int>(random() % static_cast<unsigned>(span));
+                    for (int a : {from, inner, to - 1}) {
+                        for (int b : {a, to - 1}) {
+                            if (b < a) continue;
+                            bytes[static_cast<std::size_t>(a)] = 0x01;
+                            bytes[static_cast<std::size_t>(b)] = 0x80;
+                            check(a, b);
+                            bytes[static_cast<std::size_t>(a)] = 0;
+                            bytes[static_cast<std::size_t>(b)] = 0;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Lines up to 32,767 bytes with a single non-zero byte anywhere, or none.
+TEST(NonZeroByteSearch, LongLinesAgreeWithByteSearch) {
+    std::mt19937 random(32767u);
+    for (const Guard guard : {Guard::kAfter, Guard::kBefore}) {
+        for (int length : {1000, 4096, 16383, 32767}) {
+            GuardedBytes bytes(static_cast<std::size_t>(length), guard);
+            for (int trial = 0; trial < 200; ++trial) {
+                const int at = trial == 0 ? -1 : static_cast<int>(random() % static_cast<unsigned>(length));
+                if (at >= 0) bytes[static_cast<std::size_t>(at)] = static_cast<unsigned char>(1 + random() % 255);
+                for (const int16_t level : fixtures::KernelLevels()) {
+                    ASSERT_EQ(FirstNonZeroByteWith(level, bytes.data(), 0, length),
+                              FirstNonZeroByteBytewise(bytes.data(), 0, length));
+                    ASSERT_EQ(LastNonZeroByteWith(level, bytes.data(), 0, length),
+                              LastNonZeroByteBytewise(bytes.data(), 0, length));
+                }
+                if (at >= 0) bytes[static_cast<std::size_t>(at)] = 0;
+            }
+        }
+    }
+}
+
 struct ByteSpanCase {
     const char* name;
     std::vector<unsigned char> bytes;

@@ -1,9 +1,12 @@
 // Proves that the coder produces the exact groups its rules ask for (literal
 // growth, pairs, runs over 128), that its output decodes back to the input,
-// never uses 0x80 as a control byte and never exceeds n + ceil(n / 126), and
-// that the decoder these checks rely on names the offset of malformed input.
+// never uses 0x80 as a control byte and never exceeds n + ceil(n / 126), that
+// the vector coder gives the plain coder's bytes for every input, reading
+// and writing nothing outside its buffers, and that the decoder these checks
+// rely on names the offset of malformed input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -212,6 +215,176 @@ TEST(EncodeRuns, RandomRunStructuredInputsRoundTrip) {
         SCOPED_TRACE(testing::Message() << "seed " << kSeed << " trial " << trial);
         CheckProperties(input);
         if (HasFailure()) return;
+    }
+}
+
+// ------------------------------------------------- fast against plain --
+
+// Codes `input` with both coders, each reading from a buffer that ends (or,
+// placed the other way, starts) at a guard page and writing into one of
+// exactly EncodedBound bytes that ends at one; true when the bytes agree.
+::testing::AssertionResult FastMatchesPlain(const Bytes& input, fixtures::Guard guard = fixtures::Guard::kAfter) {
+    const auto n = static_cast<uint16_t>(input.size());
+    const GuardedBytes guardedInput(input, guard);
+    const auto bound = static_cast<std::size_t>(EncodedBound(n));
+    GuardedBytes fast(bound);
+    GuardedBytes plain(bound);
+    const uint16_t fastBytes = EncodeRuns(fast.data(), guardedInput.data(), n);
+    const uint16_t plainBytes = EncodeRunsPlain(plain.data(), guardedInput.data(), n);
+    if (fastBytes == plainBytes && std::equal(fast.data(), fast.data() + fastBytes, plain.data())) {
+        return ::testing::AssertionSuccess();
+    }
+    Bytes fastOut(fast.data(), fast.data() + fastBytes);
+    Bytes plainOut(plain.data(), plain.data() + plainBytes);
+    return ::testing::AssertionFailure() << "input " << ToHex(input) << "\n fast  " << ToHex(fastOut)
+                                         << "\n plain " << ToHex(plainOut);
+}
+
+// Inputs of every length 0..300 (every remainder of the vector widths)
+// from patterns that make every kind of group: noise over alphabets of 1
+// to 256 values, pairs, runs of three, alternating singles and pairs.
+TEST(EncodeRunsFast, EveryLengthAndPatternMatchesPlain) {
+    std::mt19937 random(31337u);
+    for (std::size_t length = 0; length <= 300; ++length) {
+        for (unsigned alphabet : {1u, 2u, 3u, 4u, 16u, 256u}) {
+            for (int trial = 0; trial < 6; ++trial) {
+                Bytes input(length);
+                for (unsigned char& byte : input) byte = static_cast<unsigned char>(random() % alphabet);
+                ASSERT_TRUE(FastMatchesPlain(input)) << "length " << length;
+            }
+        }
+        for (std::size_t period : {1u, 2u, 3u, 4u, 5u, 7u}) {
+            // Runs of `period` equal bytes, neighbours differing.
+            Bytes input(length);
+            for (std::size_t i = 0; i < length; ++i) input[i] = static_cast<unsigned char>((i / period) % 7);
+            ASSERT_TRUE(FastMatchesPlain(input)) << "length " << length << " period " << period;
+            ASSERT_TRUE(FastMatchesPlain(input, fixtures::Guard::kBefore)) << "length " << length;
+        }
+        // Single, pair, single, pair ...: literals that pairs keep open.
+        Bytes mixed;
+        for (std::size_t i = 0; mixed.size() < length; ++i) {
+            mixed.push_back(static_cast<unsigned char>(2 * i));
+            if (i % 2 == 1 && mixed.size() < length) mixed.push_back(static_cast<unsigned char>(2 * i));
+        }
+        ASSERT_TRUE(FastMatchesPlain(mixed)) << "length " << length;
+    }
+}
+
+// A literal made of singles and pairs up to the lengths where its rules
+// change, then a run of every length 1..5 and 126..130 and 254..258 that
+// starts or ends there, and more bytes after it.
+TEST(EncodeRunsFast, RunsAndLiteralsEndingAtTheBoundaries) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 1; n <= 5; ++n) lengths.push_back(n);
+    for (std::size_t n = 124; n <= 131; ++n) lengths.push_back(n);
+    for (std::size_t n = 252; n <= 259; ++n) lengths.push_back(n);
+    for (std::size_t literal = 0; literal <= 260; ++literal) {
+        for (int pairEvery : {0, 2, 3}) {
+            // `literal` bytes of singles (and, every few, a pair), no triple.
+            Bytes prefix;
+            for (std::size_t i = 0; prefix.size() < literal; ++i) {
+                const auto value = static_cast<unsigned char>(1 + i % 100);
+                prefix.push_back(value);
+                if (pairEvery > 0 && i % static_cast<std::size_t>(pairEvery) == 0 && prefix.size() < literal) {
+                    prefix.push_back(value);
+                }
+            }
+            for (std::size_t run : lengths) {
+                const Bytes input = prefix + Repeated(run, 0xEE) + Bytes{0x11, 0x22, 0x22, 0x33};
+                ASSERT_TRUE(FastMatchesPlain(input)) << "literal " << literal << " run " << run;
+                ASSERT_TRUE(FastMatchesPlain(prefix + Repeated(run, 0xEE))) << "literal " << literal << " run " << run;
+            }
+        }
+    }
+}
+
+// A stretch, a run, then a stretch of leading pairs and a run, the second
+// stretch starting at every distance from the input's end: the vector coder
+// must not read past the input however many pairs it loads at once.
+TEST(EncodeRunsFast, PairStretchesNearTheEndOfTheInput) {
+    for (std::size_t lead = 0; lead <= 8; ++lead) {
+        for (std::size_t run = 3; run <= 6; ++run) {
+            for (std::size_t pairs = 0; pairs <= 17; ++pairs) {
+                for (std::size_t tail = 0; tail <= 70; ++tail) {
+                    Bytes input;
+                    for (std::size_t i = 0; i < lead; ++i) input.push_back(static_cast<unsigned char>(i));
+                    input.insert(input.end(), run, 0xEE);
+                    for (std::size_t i = 0; i < pairs; ++i) input.insert(input.end(), 2, static_cast<unsigned char>(0x90 + i));
+                    input.push_back(0xC1);
+                    input.insert(input.end(), 3, 0xDD);
+                    for (std::size_t i = 0; i < tail; ++i) input.push_back(static_cast<unsigned char>(i));
+                    ASSERT_TRUE(FastMatchesPlain(input)) << lead << " " << run << " " << pairs << " " << tail;
+                }
+            }
+        }
+    }
+}
+
+// Buffers for many inputs in turn without mapping each: an input of n
+// bytes is copied to the end of a guarded arena, so it still ends at the
+// guard page, and each coder writes into the last EncodedBound(n) bytes of
+// an arena of its own.
+struct GuardedArenas {
+    static constexpr std::size_t kBytes = 4096;
+    GuardedBytes input{kBytes}, fast{kBytes}, plain{kBytes};
+
+    ::testing::AssertionResult Check(const Bytes& bytes) {
+        const auto n = static_cast<uint16_t>(bytes.size());
+        unsigned char* in = input.data() + kBytes - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), in);
+        const auto bound = static_cast<std::size_t>(EncodedBound(n));
+        unsigned char* fastOut = fast.data() + kBytes - bound;
+        unsigned char* plainOut = plain.data() + kBytes - bound;
+        const uint16_t fastBytes = EncodeRuns(fastOut, in, n);
+        const uint16_t plainBytes = EncodeRunsPlain(plainOut, in, n);
+        if (fastBytes == plainBytes && std::equal(fastOut, fastOut + fastBytes, plainOut)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "input " << ToHex(bytes) << "\n fast  "
+                                             << ToHex(Bytes(fastOut, fastOut + fastBytes)) << "\n plain "
+                                             << ToHex(Bytes(plainOut, plainOut + plainBytes));
+    }
+};
+
+// A million random inputs of random runs (mostly 1 to 3 bytes, some up to
+// 300) over small and large alphabets, lengths up to about 600 bytes.
+TEST(EncodeRunsFast, MillionsOfRandomRunsMatchPlain) {
+    constexpr uint32_t kSeed = 0x5EEDu;
+    std::mt19937 random(kSeed);
+    GuardedArenas arenas;
+    Bytes input;
+    for (int trial = 0; trial < 1000000; ++trial) {
+        input.clear();
+        const std::size_t target = random() % 8 == 0 ? random() % 600 : random() % 70;
+        // Small alphabets make runs of every kind; a large one long literals.
+        const auto alphabet = static_cast<unsigned>(random() % 4 == 0 ? 256 : 2 + random() % 6);
+        // Runs of three or more: none (stretches of literals), some, many.
+        const auto longRuns = static_cast<unsigned>(random() % 3);
+        while (input.size() < target) {
+            const auto kind = static_cast<unsigned>(random() % 16);
+            std::size_t run = kind < 9 ? 1 : 2;
+            if (longRuns > 0 && kind >= 16 - 2 * longRuns) run = kind % 2 == 0 ? 3 : 1 + random() % 300;
+            input.insert(input.end(), run, static_cast<unsigned char>(random() % alphabet));
+        }
+        ASSERT_TRUE(arenas.Check(input)) << "seed " << kSeed << " trial " << trial;
+    }
+}
+
+// Lines of up to 32,767 bytes: noise, long runs, and the worst case of
+// literals held open by pairs.
+TEST(EncodeRunsFast, LongestLinesMatchPlain) {
+    std::mt19937 random(4242u);
+    for (std::size_t length : {1000u, 4095u, 16384u, 32767u}) {
+        Bytes noise(length), runs, pairs = Distinct(126);
+        for (unsigned char& byte : noise) byte = static_cast<unsigned char>(random());
+        while (runs.size() < length) runs.insert(runs.end(), 1 + random() % 400, static_cast<unsigned char>(random() % 3));
+        runs.resize(length);
+        while (pairs.size() + 126 <= length) pairs = pairs + Pairs(63, static_cast<unsigned char>(0x90 + pairs.size() % 5));
+        pairs.resize(length, 0x77);
+        for (const Bytes* input : {&noise, &runs, &pairs}) {
+            ASSERT_TRUE(FastMatchesPlain(*input)) << "length " << length;
+            ASSERT_TRUE(FastMatchesPlain(*input, fixtures::Guard::kBefore)) << "length " << length;
+        }
     }
 }
 

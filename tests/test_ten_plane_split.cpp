@@ -20,6 +20,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using fixtures::PixelAt;
+using fixtures::Guard;
 using fixtures::GuardedBytes;
 using fixtures::ToHex;
 
@@ -29,7 +30,9 @@ constexpr const int16_t* kTenPlaneOutShift = LayoutOf(kTenPlaneLayout).outShift;
 // A ten-plane context whose line buffers are GuardedBytess of the size page
 // setup gives them, filled with kUntouched.
 struct TenPlanes {
-    TenPlanes(int32_t lineWidth, int16_t splitVariant) : context(fixtures::MakeContext()) {
+    TenPlanes(int32_t lineWidth, int16_t splitVariant, int16_t kernels = kKernelsPlain)
+        : context(fixtures::MakeContext()) {
+        context->kernelLevel = kernels;
         context->planeLayout = 6;
         context->planeCount = 10;
         context->inputPlaneCount = 5;
@@ -96,9 +99,10 @@ const SplitCase kSplitCases[] = {
 };
 
 TEST(SplitTenPlanes, WorkedCases) {
+    for (const int16_t kernels : fixtures::KernelLevels())
     for (const SplitCase& c : kSplitCases) {
-        SCOPED_TRACE(c.name);
-        TenPlanes split(16, c.splitVariant);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << fixtures::KernelName(kernels) << " kernels");
+        TenPlanes split(16, c.splitVariant, kernels);
         GuardedBytes bytes(c.bytes);
         split.line.planes[c.inputPlane] = CallerPlane{bytes.data(), c.pixelCount, c.leadingBlank, c.trailingBlank};
         split.Split();
@@ -149,9 +153,10 @@ TEST(SplitTenPlanes, PlanesWithoutPixelsAreBlankAndUntouched) {
         {"empty span of the widest line", false, true, 32767, 0, 32767},
         {"empty span inside the line", false, false, 4, 3, 1},
     };
+    for (const int16_t kernels : fixtures::KernelLevels())
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TenPlanes split(32767, 1);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << fixtures::KernelName(kernels) << " kernels");
+        TenPlanes split(32767, 1, kernels);
         GuardedBytes bytes(stray);
         unsigned char* data = c.nullData ? nullptr : c.noBytes ? none.data() : bytes.data();
         split.line.lineNumber = 21;
@@ -221,9 +226,11 @@ TEST(ConvertPlaneLine, AgreesWithPixelConversion) {
 TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
     constexpr uint32_t kSeed = 2718u;
     std::mt19937 random(kSeed);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
     for (int trial = 0; trial < 1500; ++trial) {
         const int16_t variant = static_cast<int16_t>(1 + random() % 2);
-        TenPlanes split(300, variant);
+        const int16_t kernels = levels[static_cast<std::size_t>(trial) % levels.size()];
+        TenPlanes split(300, variant, kernels);
         std::vector<GuardedBytes> inputs;
         std::vector<Bytes> masked;
         std::vector<int32_t> inputBytes;
@@ -260,7 +267,10 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
         for (int j = 0; j < 10; ++j) ranges[j] = SplitByteRange(split.line.planes[j % 5], 1, kTenPlaneOutShift[j]);
         split.Split();
 
-        auto where = [&] { return testing::Message() << "seed " << kSeed << " trial " << trial; };
+        auto where = [&] {
+            return testing::Message() << "seed " << kSeed << " trial " << trial << ", "
+                                      << fixtures::KernelName(kernels) << " kernels";
+        };
         for (int i = 0; i < 5; ++i) ASSERT_EQ(inputs[static_cast<std::size_t>(i)].Bytes(), masked[static_cast<std::size_t>(i)]) << where() << " input " << i;
         for (int j = 0; j < 10; ++j) {
             const Bytes& model = masked[static_cast<std::size_t>(j % 5)];
@@ -296,7 +306,9 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
 // bits, 8,192 at 2 bits): no count wraps, no line turns blank or short, and
 // the record coded from it decodes back to the whole converted line.
 TEST(SplitTenPlanes, WidestLine) {
-    TenPlanes split(32767, 1);
+    for (const int16_t kernels : fixtures::KernelLevels()) {
+    SCOPED_TRACE(fixtures::KernelName(kernels));
+    TenPlanes split(32767, 1, kernels);
     Bytes level8(16384, 0x88);  // C: every pixel at level 8, pixel 32,767 absent
     level8.back() = 0x80;
     Bytes level7(16384, 0x77);  // Y
@@ -341,6 +353,191 @@ TEST(SplitTenPlanes, WidestLine) {
         const decoder::DecodeResult result = decoder::DecodeLineRecord(body.data(), body.size(), 0, decoded);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(decoded, Bytes(working.data, working.data + outputBytes));
+    }
+    }
+}
+
+// The byte-shuffle conversions (SSSE3, AVX2) against the pixel-at-a-time
+// one, for every output plane of both sets, inputs of every length 0..300
+// (every remainder of the 16-, 32- and 64-byte steps) holding every byte
+// value, in buffers that end at a guard page: the input as long as its
+// count, the output as long as the converted line.
+TEST(ConvertPlaneLine, ByteShuffleAgreesWithPixelConversion) {
+    const int16_t fastest = fixtures::KernelLevels().back();
+    if (fastest < kKernelsSsse3) GTEST_SKIP() << "no SSSE3";
+    std::mt19937 random(1616u);
+    for (int16_t variant : {int16_t{1}, int16_t{2}}) {
+        for (int plane = 0; plane < 10; ++plane) {
+            const int16_t outShift = kTenPlaneOutShift[plane];
+            for (std::size_t length = 0; length <= 300; ++length) {
+                Bytes input(length);
+                for (std::size_t i = 0; i < length; ++i) {
+                    input[i] = length >= 256 ? static_cast<unsigned char>(i) : static_cast<unsigned char>(random());
+                }
+                const int32_t count = static_cast<int32_t>(length);
+                const auto outputBytes = static_cast<std::size_t>(ConvertedBytes(count, 1, outShift));
+                const GuardedBytes guardedInput(input);
+                GuardedBytes shuffled(outputBytes);
+                GuardedBytes byPixel(outputBytes);
+                ConvertPlaneLineByPixel(byPixel.data(), guardedInput.data(), count, 1, outShift, variant, plane);
+                ASSERT_EQ(ConvertPlaneLineSsse3(shuffled.data(), guardedInput.data(), count, 1, outShift, variant, plane),
+                          static_cast<int32_t>(outputBytes));
+                ASSERT_EQ(ToHex(shuffled.Bytes()), ToHex(byPixel.Bytes()))
+                    << "SSSE3, variant " << variant << " plane " << plane << " input " << ToHex(input);
+                if (fastest < kKernelsAvx2) continue;
+                GuardedBytes wide(outputBytes);
+                ASSERT_EQ(ConvertPlaneLineAvx2(wide.data(), guardedInput.data(), count, 1, outShift, variant, plane),
+                          static_cast<int32_t>(outputBytes));
+                ASSERT_EQ(ToHex(wide.Bytes()), ToHex(byPixel.Bytes()))
+                    << "AVX2, variant " << variant << " plane " << plane << " input " << ToHex(input);
+            }
+        }
+    }
+}
+
+// A random 4-bit line for the split: blank, sparse or dense, levels up to
+// 15 (above every level count), runs of zeros, declared blanks at both ends
+// that may cover non-zero pixels.
+struct RandomInput {
+    Bytes bytes;  // up to the byte of the last declared pixel
+    int16_t pixelCount, leadingBlank, trailingBlank;
+};
+
+RandomInput MakeRandomInput(std::mt19937& random, int maxPixels) {
+    RandomInput line{};
+    const int pixels = 1 + static_cast<int>(random() % static_cast<unsigned>(maxPixels));
+    line.pixelCount = static_cast<int16_t>(pixels);
+    const unsigned kind = random() % 8;
+    line.leadingBlank = static_cast<int16_t>(kind == 0 ? 0 : random() % static_cast<unsigned>(pixels));
+    line.trailingBlank = static_cast<int16_t>(random() % 4 == 0 ? 0 : random() % static_cast<unsigned>(pixels - line.leadingBlank));
+    const int end = pixels - line.trailingBlank;
+    line.bytes.assign(static_cast<std::size_t>((end - 1) / 2 + 1), 0);
+    const unsigned density = random() % 4;  // 0: no pixel, 1: a few, 2: half, 3: all
+    for (int x = 0; x < end; ++x) {
+        const bool set = density == 3 || (density == 2 && random() % 2 == 0) || (density == 1 && random() % 97 == 0);
+        if (!set) continue;
+        const auto level = static_cast<unsigned>(random() % 16);
+        line.bytes[static_cast<std::size_t>(x / 2)] |= static_cast<unsigned char>(x % 2 == 0 ? level << 4 : level);
+    }
+    // Pixels just outside the declared span, which the split masks or keeps.
+    if (line.leadingBlank % 2 == 1) line.bytes[static_cast<std::size_t>(line.leadingBlank / 2)] |= 0x90;
+    if (end % 2 == 1) line.bytes.back() |= 0x09;
+    return line;
+}
+
+// Everything the split leaves for line production: the caller's bytes, each
+// output plane's line buffer up to the end of the converted line (and past
+// it, untouched), descriptor and position.
+struct SplitResult {
+    std::vector<Bytes> callerBytes;
+    std::vector<Bytes> outputs;
+    std::vector<std::vector<int64_t>> planes;
+    bool operator==(const SplitResult&) const = default;
+};
+
+// Splits `lines` with `split`'s kernels, the caller's bytes copied into
+// `inputs` first and every output buffer refilled with kUntouched.
+SplitResult SplitWith(TenPlanes& split, int16_t variant, const std::vector<RandomInput>& lines,
+                      std::vector<GuardedBytes>& inputs) {
+    split.context->splitVariant = variant;
+    for (int j = 0; j < 10; ++j) {
+        GuardedBytes& buffer = split.buffers[static_cast<std::size_t>(j)];
+        std::fill(buffer.data(), buffer.data() + buffer.size(), kUntouched);
+        split.context->planes[j].current = kInitialLinePosition;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const RandomInput& line = lines[static_cast<std::size_t>(i)];
+        GuardedBytes& input = inputs[static_cast<std::size_t>(i)];
+        std::copy(line.bytes.begin(), line.bytes.end(), input.data());
+        split.line.planes[i] = CallerPlane{input.data(), line.pixelCount, line.leadingBlank, line.trailingBlank};
+    }
+    split.line.lineNumber = 77;
+    split.Split();
+    SplitResult result;
+    for (const GuardedBytes& input : inputs) result.callerBytes.push_back(input.Bytes());
+    for (int j = 0; j < 10; ++j) {
+        result.outputs.push_back(split.buffers[static_cast<std::size_t>(j)].Bytes());
+        const WorkingLine& w = split.context->lines[j];
+        const LinePosition& p = split.context->planes[j].current;
+        result.planes.push_back({w.pixelCount, w.leadingBlank, w.trailingBlank, w.data == split.context->lineBuffers[j],
+                                 p.firstByte, p.lastByte, p.lineInBand, p.lineNumber, p.bandIndex, p.blankState});
+    }
+    return result;
+}
+
+// The split of every kernel level against the plain one on random lines of
+// up to 600 pixels (every remainder of the vector steps) and of up to
+// 32,767, each caller buffer ending, or starting, at a guard page.
+TEST(SplitTenPlanes, EveryKernelLevelMatchesThePlainSplit) {
+    constexpr uint32_t kSeed = 909u;
+    std::mt19937 random(kSeed);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    std::vector<std::unique_ptr<TenPlanes>> narrow, wide;
+    for (const int16_t kernels : levels) {
+        narrow.push_back(std::make_unique<TenPlanes>(600, 1, kernels));
+        wide.push_back(std::make_unique<TenPlanes>(32767, 1, kernels));
+    }
+    for (int trial = 0; trial < 4000; ++trial) {
+        const bool widest = trial % 100 == 0;
+        std::vector<RandomInput> lines;
+        for (int i = 0; i < 5; ++i) lines.push_back(MakeRandomInput(random, widest ? 32767 : 600));
+        const auto variant = static_cast<int16_t>(1 + trial % 2);
+        std::vector<GuardedBytes> inputs;
+        for (const RandomInput& line : lines) inputs.emplace_back(line.bytes.size(), trial % 3 == 0 ? Guard::kBefore : Guard::kAfter);
+        auto& splits = widest ? wide : narrow;
+        const SplitResult plain = SplitWith(*splits[0], variant, lines, inputs);
+        for (std::size_t l = 1; l < levels.size(); ++l) {
+            ASSERT_TRUE(SplitWith(*splits[l], variant, lines, inputs) == plain)
+                << "seed " << kSeed << " trial " << trial << ", " << fixtures::KernelName(levels[l]) << " kernels";
+        }
+    }
+}
+
+// Line after line in the same contexts, as a page runs: buffers zero-filled
+// and their extents known at the start, as page setup leaves them; wide and
+// narrow lines, dense, sparse and blank ones follow each other. After every
+// line each level's buffers are byte for byte those of the plain split,
+// which rewrites every byte of the converted line.
+TEST(SplitTenPlanes, BuffersClearedByTheirExtentMatchThePlainSplit) {
+    constexpr uint32_t kSeed = 4711u;
+    std::mt19937 random(kSeed);
+    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    std::vector<std::unique_ptr<TenPlanes>> splits;
+    for (const int16_t kernels : levels) {
+        splits.push_back(std::make_unique<TenPlanes>(2000, 1, kernels));
+        for (int j = 0; j < 10; ++j) {
+            GuardedBytes& buffer = splits.back()->buffers[static_cast<std::size_t>(j)];
+            std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+            splits.back()->context->lineBufferExtent[j] = BufferExtent{0, 0, true};
+        }
+    }
+    for (int line = 0; line < 3000; ++line) {
+        std::vector<RandomInput> lines;
+        for (int i = 0; i < 5; ++i) lines.push_back(MakeRandomInput(random, random() % 4 == 0 ? 2000 : 200));
+        std::vector<GuardedBytes> inputs;
+        for (const RandomInput& input : lines) inputs.emplace_back(input.bytes.size());
+        std::vector<SplitResult> results;
+        for (auto& split : splits) {
+            split->context->splitVariant = 1;
+            for (int i = 0; i < 5; ++i) {
+                const RandomInput& input = lines[static_cast<std::size_t>(i)];
+                std::copy(input.bytes.begin(), input.bytes.end(), inputs[static_cast<std::size_t>(i)].data());
+                split->line.planes[i] = CallerPlane{inputs[static_cast<std::size_t>(i)].data(), input.pixelCount,
+                                                    input.leadingBlank, input.trailingBlank};
+            }
+            split->Split();
+            SplitResult result;
+            for (int j = 0; j < 10; ++j) {
+                result.outputs.push_back(split->buffers[static_cast<std::size_t>(j)].Bytes());
+                const LinePosition& p = split->context->planes[j].current;
+                result.planes.push_back({split->context->lines[j].pixelCount, p.firstByte, p.lastByte, p.blankState});
+            }
+            results.push_back(result);
+        }
+        for (std::size_t l = 1; l < levels.size(); ++l) {
+            ASSERT_TRUE(results[l] == results[0])
+                << "seed " << kSeed << " line " << line << ", " << fixtures::KernelName(levels[l]) << " kernels";
+        }
     }
 }
 

@@ -13,18 +13,7 @@ void StartBandBlock(OutputBlock& block) noexcept {
     block.cursor = block.base + kBandHeaderBytes;
 }
 
-void EmptyBandBlock(OutputBlock& block) noexcept {
-    StoreLe16(block.base + kBandLengthOffset, 0);
-    block.cursor = block.base + kBandHeaderBytes;
-}
-
-uint16_t BandBodyLength(const OutputBlock& block) noexcept { return LoadLe16(block.base + kBandLengthOffset); }
-
-void AddBandBodyLength(OutputBlock& block, int32_t bytes) noexcept {
-    StoreLe16(block.base + kBandLengthOffset, static_cast<uint16_t>(BandBodyLength(block) + bytes));
-}
-
-OutputBlock& BandBlockFor(OutputContext& context, int plane, int32_t bandIndex) noexcept {
+OutputBlock& BandBlockInRing(OutputContext& context, int plane, int32_t bandIndex) noexcept {
     const int32_t blocks = context.planeBlockCount > 0 ? context.planeBlockCount : 1;
     int32_t position = bandIndex % blocks;
     if (position < 0) position += blocks;

@@ -28,6 +28,13 @@ inline uint64_t LoadLe64(const unsigned char* p) noexcept {
     return static_cast<uint64_t>(LoadLe32(p)) | (static_cast<uint64_t>(LoadLe32(p + 4)) << 32);
 }
 
+// Eight bytes as a big-endian number: p[0] in the top byte.
+inline uint64_t LoadBe64(const unsigned char* p) noexcept {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
 inline void StoreLe16(unsigned char* p, uint16_t v) noexcept {
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);

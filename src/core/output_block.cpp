@@ -31,7 +31,7 @@ OutputBlock* AppendBlock(OutputBlock& last, int32_t capacity) noexcept {
     return record;
 }
 
-bool ReserveEmptyBlocks(OutputBlock& head, int32_t count) noexcept {
+bool ReserveEmptyBlocks(OutputBlock& head, int32_t count, SpareBlocks* spares) noexcept {
     int32_t empty = 0;
     OutputBlock* block = &head;
     while (true) {
@@ -40,18 +40,33 @@ bool ReserveEmptyBlocks(OutputBlock& head, int32_t count) noexcept {
         block = block->next;
     }
     for (; empty < count; ++empty) {
+        if (spares != nullptr && spares->top != nullptr) {
+            OutputBlock* spare = spares->top;
+            spares->top = spare->next;
+            --spares->count;
+            spare->next = nullptr;
+            block->next = spare;
+            block = spare;
+            continue;
+        }
         block = AppendBlock(*block, kCommandBlockBytes);
         if (block == nullptr) return false;
     }
     return true;
 }
 
-OutputBlock& TakeReservedBlock(OutputBlock& head) noexcept {
-    OutputBlock* block = &head;
+OutputBlock& TakeReservedBlockFrom(OutputBlock*& from) noexcept {
+    OutputBlock* block = from;
     while (!IsWritable(*block) && block->next != nullptr) block = block->next;
     // Every caller reserved its blocks first, so one is found.
     INKBAND_DEBUG_CHECK(IsWritable(*block));
+    from = block;
     return *block;
+}
+
+OutputBlock& TakeReservedBlock(OutputBlock& head) noexcept {
+    OutputBlock* from = &head;
+    return TakeReservedBlockFrom(from);
 }
 
 void FreeBlockChain(OutputBlock& head) noexcept {
@@ -66,13 +81,35 @@ void FreeBlockChain(OutputBlock& head) noexcept {
     head.next = nullptr;
 }
 
-void TrimBlockChain(OutputBlock& head) noexcept {
-    unsigned char* keep = head.base;
-    head.base = nullptr;
-    FreeBlockChain(head);
-    head.base = keep;
-    head.cursor = keep;
+void TrimBlockChain(OutputBlock& head, SpareBlocks* spares) noexcept {
+    OutputBlock* block = head.next;
+    head.next = nullptr;
+    head.cursor = head.base;
     head.used = 0;
+    while (block != nullptr) {
+        OutputBlock* next = block->next;
+        if (spares != nullptr && spares->count < kSpareCommandBlocks && block->base != nullptr) {
+            block->cursor = block->base;
+            block->used = 0;
+            block->next = spares->top;
+            spares->top = block;
+            ++spares->count;
+        } else {
+            ReleaseAndClear(block->base);
+            Release(block);
+        }
+        block = next;
+    }
+}
+
+void FreeSpareBlocks(SpareBlocks& spares) noexcept {
+    while (spares.top != nullptr) {
+        OutputBlock* next = spares.top->next;
+        ReleaseAndClear(spares.top->base);
+        Release(spares.top);
+        spares.top = next;
+    }
+    spares.count = 0;
 }
 
 OutputBlock& ChainBlock(OutputBlock& head, int32_t index) noexcept {

@@ -30,21 +30,31 @@ bool GiveBuffer(OutputBlock& block, int32_t capacity) noexcept;
 OutputBlock* AppendBlock(OutputBlock& last, int32_t capacity) noexcept;
 
 // Makes sure the chain holds at least `count` empty blocks with a buffer,
-// appending 80-byte command blocks as needed. False when memory runs out;
-// blocks appended so far stay (empty) in the chain.
-bool ReserveEmptyBlocks(OutputBlock& head, int32_t count) noexcept;
+// appending blocks from `spares` (when given) and then new 80-byte command
+// blocks as needed. False when memory runs out; blocks appended so far stay
+// (empty) in the chain.
+bool ReserveEmptyBlocks(OutputBlock& head, int32_t count, SpareBlocks* spares = nullptr) noexcept;
 
 // The first empty block of the chain that has a buffer, reserved earlier by
 // ReserveEmptyBlocks. Never allocates.
 OutputBlock& TakeReservedBlock(OutputBlock& head) noexcept;
+
+// The same, looking from `from` on, which it then leaves at the block it
+// returns: a call's writers, each writing the block it took, thus walk the
+// chain once in all.
+OutputBlock& TakeReservedBlockFrom(OutputBlock*& from) noexcept;
 
 // Releases every buffer of the chain and every block after the head; the
 // head record stays, with null `base` and `next`.
 void FreeBlockChain(OutputBlock& head) noexcept;
 
 // Releases every block after the head and empties the head, keeping its
-// buffer.
-void TrimBlockChain(OutputBlock& head) noexcept;
+// buffer. With `spares`, up to kSpareCommandBlocks blocks are kept there
+// (emptied) instead of being released.
+void TrimBlockChain(OutputBlock& head, SpareBlocks* spares = nullptr) noexcept;
+
+// Releases the spare blocks.
+void FreeSpareBlocks(SpareBlocks& spares) noexcept;
 
 // Block number `index` of a chain, the head being block 0.
 OutputBlock& ChainBlock(OutputBlock& head, int32_t index) noexcept;

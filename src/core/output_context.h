@@ -26,6 +26,16 @@ struct OutputBlock {
     int32_t used;  // fill length kept between calls by the staging blocks
 };
 
+// Command blocks kept for reuse after completion trimmed them off the
+// command chain: a stack chained through `next`, at most kSpareCommandBlocks
+// deep, so that a context's memory stays bounded.
+struct SpareBlocks {
+    OutputBlock* top;
+    int32_t count;
+};
+
+inline constexpr int32_t kSpareCommandBlocks = 16;
+
 // The context's one ChunkList and its slot array.
 struct ChunkPool {
     ChunkList* list;
@@ -64,6 +74,15 @@ struct PlaneState {
     int16_t ternaryPacked;   // 1: 3-level data packed five pixels to a byte
 };
 
+// The kernels a context runs. OutputOpen picks the fastest the processor
+// has; every level gives the same bytes, and the tests compare them.
+enum KernelLevel : int16_t {
+    kKernelsPlain = 0,  // the reference kernels, a byte or a table entry at a time
+    kKernelsSse2 = 1,   // 16-byte vectors, which every x86-64 processor has
+    kKernelsSsse3 = 2,  // and the byte shuffle for the ten-plane split
+    kKernelsAvx2 = 3,   // and 32-byte vectors for the span search
+};
+
 // What the last producing call did, read by OutputCompleteThree.
 enum ProduceKind : int16_t {
     kProduceSetUp = 0,
@@ -75,6 +94,16 @@ enum ProduceKind : int16_t {
 };
 
 inline constexpr int16_t kHeaderSent = 2;
+
+// Which bytes of an output plane's line buffer may be non-zero: when
+// `known`, every byte outside [low, end) is 0. Page setup gives each plane a
+// zero-filled buffer (known, empty); the ten-plane split then clears only
+// bytes that an earlier line wrote.
+struct BufferExtent {
+    int32_t low;
+    int32_t end;
+    bool known;
+};
 
 // The context's working descriptor of a plane line: the caller's PlaneLine
 // with its counts widened, so that a count derived from a 32,767-pixel line
@@ -115,6 +144,13 @@ struct OutputContext {
     int16_t pageModeIndex;
     int16_t bufferLineWidth;
     int16_t pageLineWidth;  // lineWidth of the page that is set up
+    // Command blocks trimmed off the chain, kept for the next calls.
+    inkband::SpareBlocks spareCommandBlocks;
+    // Where the writers of a call look for their next reserved command
+    // block: every block before it has been written.
+    inkband::OutputBlock* commandTake;
+    int16_t kernelLevel;  // a KernelLevel
+    inkband::BufferExtent lineBufferExtent[inkband::kMaxPlanes];
 };
 
 namespace inkband {

@@ -16,6 +16,7 @@ void ReleasePageResources(OutputContext& context) noexcept {
         context.staging[i].cursor = nullptr;
         context.staging[i].used = 0;
         ReleaseAndClear(context.lineBuffers[i]);
+        context.lineBufferExtent[i] = BufferExtent{0, 0, false};
     }
 }
 

@@ -1,6 +1,15 @@
 #include "encode/line_capture.h"
 
+#include "core/byte_order.h"
+#include "core/byte_vectors.h"
 #include "encode/pixel_span.h"
+
+#if INKBAND_HAVE_SSE2 && defined(__GNUC__)
+#include <tmmintrin.h>
+#define INKBAND_HAVE_SSSE3 1
+#else
+#define INKBAND_HAVE_SSSE3 0
+#endif
 
 namespace inkband {
 
@@ -23,11 +32,118 @@ constexpr std::array<unsigned char, 1024> MakeTernaryPackTable() noexcept {
     return table;
 }
 
-inline unsigned char PackWindow(unsigned window) noexcept { return kTernaryPackTable[window & 0x3FFu]; }
-
 }  // namespace
 
 constexpr std::array<unsigned char, 1024> kTernaryPackTable = MakeTernaryPackTable();
+
+namespace {
+
+inline unsigned char PackWindow(unsigned window) noexcept { return kTernaryPackTable[window & 0x3FFu]; }
+
+static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
+
+// Packs groups of five input bytes from `in` on, a byte at a time, then the
+// last 1 to 4 bytes; returns the packed count.
+int32_t PackGroupsAndTail(unsigned char* bytes, int32_t in, int32_t packed, int32_t inputBytes) noexcept {
+    for (; inputBytes - in >= 5; in += 5) {
+        const unsigned a = bytes[in], b = bytes[in + 1], c = bytes[in + 2], d = bytes[in + 3], e = bytes[in + 4];
+        bytes[packed++] = PackWindow((a << 2) | (b >> 6));
+        bytes[packed++] = PackWindow((b << 4) | (c >> 4));
+        bytes[packed++] = PackWindow((c << 6) | (d >> 2));
+        bytes[packed++] = PackWindow((d << 8) | e);
+    }
+    // The last 1 to 4 bytes; pixels beyond the line count as 0.
+    for (int window = 6; in < inputBytes;) {
+        const unsigned next = in + 1 < inputBytes ? bytes[in + 1] : 0u;
+        bytes[packed++] = PackWindow(((static_cast<unsigned>(bytes[in]) << 8) | next) >> window);
+        if (window == 0) {
+            window = 6;
+            in += 2;
+        } else {
+            window -= 2;
+            in += 1;
+        }
+    }
+    return packed;
+}
+
+// Groups of five bytes from one 8-byte big-endian load each: its top 40
+// bits are the group's 20 pixels, and the four windows are whole 10-bit
+// fields of it. The load stays inside the line's bytes.
+int32_t PackGroupsByWord(unsigned char* bytes, int32_t inputBytes, int32_t& in, int32_t packed) noexcept {
+    for (; inputBytes - in >= 8; in += 5) {
+        const uint64_t group = LoadBe64(bytes + in);
+        bytes[packed] = PackWindow(static_cast<unsigned>(group >> 54));
+        bytes[packed + 1] = PackWindow(static_cast<unsigned>(group >> 44));
+        bytes[packed + 2] = PackWindow(static_cast<unsigned>(group >> 34));
+        bytes[packed + 3] = PackWindow(static_cast<unsigned>(group >> 24));
+        packed += 4;
+    }
+    return packed;
+}
+
+#if INKBAND_HAVE_SSSE3
+// Twenty input bytes (four groups) a step, sixteen packed bytes out. A byte
+// shuffle places each window's two input bytes in a 16-bit lane, big end
+// first; a multiply by 1, 4, 16 or 64 and a shift by 6 leave the window's
+// ten bits, five digits a..e. Then, per lane:
+//   3b + c and 3d + e:   w - ((w >> 2) & 0x33)        (4x + y - x per pair)
+//   9(3b + c) + 3d + e:  p - 7 ((p >> 4) & 0x0F)
+//   81a + the rest:      q - 175 (q >> 8)
+// and 0 where a digit is 3 (both of its bits set). The windows of bytes
+// 10..19 sit in a load at +10 as those of bytes 0..9 sit in the first.
+// Loads end at byte in + 26, inside the line; the packed bytes overwrite
+// bytes already read.
+__attribute__((target("ssse3"))) int32_t PackGroupsSsse3(unsigned char* bytes, int32_t inputBytes, int32_t& in,
+                                                         int32_t packed) noexcept {
+    const __m128i pairs = _mm_setr_epi8(1, 0, 2, 1, 3, 2, 4, 3, 6, 5, 7, 6, 8, 7, 9, 8);
+    const __m128i shifts = _mm_setr_epi16(1, 4, 16, 64, 1, 4, 16, 64);
+    auto pack = [&](const unsigned char* at) __attribute__((target("ssse3"))) {
+        const __m128i window = _mm_srli_epi16(
+            _mm_mullo_epi16(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), pairs), shifts), 6);
+        const __m128i threes = _mm_and_si128(_mm_and_si128(window, _mm_srli_epi16(window, 1)), _mm_set1_epi16(0x155));
+        const __m128i p = _mm_sub_epi16(window, _mm_and_si128(_mm_srli_epi16(window, 2), _mm_set1_epi16(0x33)));
+        const __m128i q = _mm_sub_epi16(p, _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 4), _mm_set1_epi16(0x0F)),
+                                                           _mm_set1_epi16(7)));
+        const __m128i value = _mm_sub_epi16(q, _mm_mullo_epi16(_mm_srli_epi16(q, 8), _mm_set1_epi16(175)));
+        return _mm_and_si128(value, _mm_cmpeq_epi16(threes, _mm_setzero_si128()));
+    };
+    for (; inputBytes - in >= 26; in += 20) {
+        const __m128i first = pack(bytes + in);
+        const __m128i second = pack(bytes + in + 10);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + packed), _mm_packus_epi16(first, second));
+        packed += 16;
+    }
+    return packed;
+}
+#endif
+
+enum class GroupLoop { kBytes, kWords, kVectors };
+
+// The packing around the chosen group loop: leading bytes cleared, counts
+// updated.
+template <GroupLoop kLoop>
+void PackLine(WorkingLine& line) noexcept {
+    unsigned char* bytes = line.data;
+    int32_t packed = 0;
+    if (!IsBlankLine(line)) {
+        ZeroFill(bytes, line.leadingBlank >> kTernaryShift);
+        // Bytes up to the one holding the last declared pixel; at least 1,
+        // since the span is not empty.
+        const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> kTernaryShift) + 1;
+        int32_t in = 0;
+#if INKBAND_HAVE_SSSE3
+        if constexpr (kLoop == GroupLoop::kVectors) packed = PackGroupsSsse3(bytes, inputBytes, in, packed);
+#endif
+        if constexpr (kLoop != GroupLoop::kBytes) packed = PackGroupsByWord(bytes, inputBytes, in, packed);
+        packed = PackGroupsAndTail(bytes, in, packed, inputBytes);
+    }
+    line.pixelCount = packed << kTernaryShift;
+    line.leadingBlank = FirstNonZeroByte(bytes, 0, packed) << kTernaryShift;
+    line.trailingBlank = 0;
+}
+
+}  // namespace
 
 static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
 
@@ -41,39 +157,17 @@ static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
 // The packed bytes overwrite the start of the line: packed byte n is written
 // after input bytes up to n + n / 4 + 1 have been read, so nothing is
 // overwritten before it is used.
-void PackTernaryLine(WorkingLine& line) noexcept {
-    unsigned char* bytes = line.data;
-    int32_t packed = 0;
-    if (!IsBlankLine(line)) {
-        ZeroFill(bytes, line.leadingBlank >> kTernaryShift);
-        // Bytes up to the one holding the last declared pixel; at least 1,
-        // since the span is not empty.
-        const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> kTernaryShift) + 1;
-        int32_t in = 0;
-        for (; inputBytes - in >= 5; in += 5) {
-            const unsigned a = bytes[in], b = bytes[in + 1], c = bytes[in + 2], d = bytes[in + 3], e = bytes[in + 4];
-            bytes[packed++] = PackWindow((a << 2) | (b >> 6));
-            bytes[packed++] = PackWindow((b << 4) | (c >> 4));
-            bytes[packed++] = PackWindow((c << 6) | (d >> 2));
-            bytes[packed++] = PackWindow((d << 8) | e);
-        }
-        // The last 1 to 4 bytes; pixels beyond the line count as 0.
-        for (int window = 6; in < inputBytes;) {
-            const unsigned next = in + 1 < inputBytes ? bytes[in + 1] : 0u;
-            bytes[packed++] = PackWindow(((static_cast<unsigned>(bytes[in]) << 8) | next) >> window);
-            if (window == 0) {
-                window = 6;
-                in += 2;
-            } else {
-                window -= 2;
-                in += 1;
-            }
-        }
+void PackTernaryLine(WorkingLine& line, int16_t level) noexcept {
+    if (level == kKernelsPlain) {
+        PackLine<GroupLoop::kBytes>(line);
+    } else if (level >= kKernelsSsse3) {
+        PackLine<GroupLoop::kVectors>(line);
+    } else {
+        PackLine<GroupLoop::kWords>(line);
     }
-    line.pixelCount = packed << kTernaryShift;
-    line.leadingBlank = FirstNonZeroByte(bytes, 0, packed) << kTernaryShift;
-    line.trailingBlank = 0;
 }
+
+void PackTernaryLinePlain(WorkingLine& line) noexcept { PackLine<GroupLoop::kBytes>(line); }
 
 ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept {
     const WorkingLine line{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
@@ -87,40 +181,32 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
     return {4 * leadingBytes / 5, (4 * inputBytes + 4) / 5};
 }
 
-void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept {
-    const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
-    position.lineNumber = lineNumber;
-    position.bandIndex = lineNumber / perBand;
-    position.lineInBand = static_cast<int16_t>(lineNumber % perBand);
-}
-
+// Each plane is worked on in locals and stored once: the byte stores of the
+// packing could otherwise make every field of the context be read again.
 void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
-    int planeCount = context.inputPlaneCount;
-    if (planeCount > kMaxInputPlanes) planeCount = kMaxInputPlanes;
-
-    // The descriptors point at the caller's bytes; the line buffers are not used.
-    for (int i = 0; i < planeCount; ++i) {
-        const CallerPlane& plane = line.planes[i];
-        context.lines[i] = WorkingLine{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
-    }
+    const LinePlace place = PlaceOf(line.lineNumber, context.linesPerBand);
+    const int planeCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    const int16_t level = context.kernelLevel;
 
     for (int i = 0; i < planeCount; ++i) {
-        WorkingLine& working = context.lines[i];
-        PlaneState& plane = context.planes[i];
-        LinePosition& current = plane.current;
-        current.firstByte = 0;
-        current.lastByte = 0;
-        current.blankState = kLineBlank;
+        // The descriptor points at the caller's bytes; the line buffers are not used.
+        const CallerPlane& caller = line.planes[i];
+        WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
+        const PlaneState& plane = context.planes[i];
+        const int16_t shift = plane.shift;
+        LinePosition position{0, 0, 0, 0, 0, kLineBlank};
+        PlaceLine(position, place);
         if (!IsBlankLine(working)) {
             // Packing is defined for 2-bit data; page setup marks no other depth.
-            if (plane.ternaryPacked != 0 && plane.shift == kTernaryShift) PackTernaryLine(working);
+            if (plane.ternaryPacked != 0 && shift == kTernaryShift) PackTernaryLine(working, level);
             int32_t first = 0;
             int32_t last = 0;
-            current.blankState = FindByteSpan(working, plane.shift, first, last);
-            current.firstByte = static_cast<uint32_t>(first);
-            current.lastByte = static_cast<uint32_t>(last);
+            position.blankState = FindByteSpan(working, shift, first, last, level);
+            position.firstByte = static_cast<uint32_t>(first);
+            position.lastByte = static_cast<uint32_t>(last);
         }
-        PlaceLine(current, line.lineNumber, context.linesPerBand);
+        context.lines[i] = working;
+        context.planes[i].current = position;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "core/output_context.h"
@@ -20,7 +21,13 @@ extern const std::array<unsigned char, 1024> kTernaryPackTable;
 // bytes, trailingBlank 0). Clears the whole bytes in front of the span. A
 // line without a pixel to code (IsBlankLine) packs to nothing: its counts
 // become 0 and no byte is read or written.
-void PackTernaryLine(WorkingLine& line) noexcept;
+// The kernels of `level` (a KernelLevel): the plain ones take a window at a
+// time from single bytes, SSE2 reads each group of five bytes with one
+// 8-byte load, SSSE3 packs twenty bytes into sixteen with vectors.
+void PackTernaryLine(WorkingLine& line, int16_t level = kKernelsSse2) noexcept;
+
+// The plain packing: the reference for every level.
+void PackTernaryLinePlain(WorkingLine& line) noexcept;
 
 // Fills lines[i] and planes[i].current for every input plane from `line`:
 // the descriptors point at the caller's bytes; planes marked ternaryPacked
@@ -33,7 +40,30 @@ void CaptureLine(OutputContext& context, const CallerLine& line) noexcept;
 // before any of its bytes is rewritten. Empty for a blank plane line.
 ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept;
 
-// Sets lineInBand, lineNumber and bandIndex of `position` from a line number.
-void PlaceLine(LinePosition& position, int32_t lineNumber, int16_t linesPerBand) noexcept;
+// Where a line lies: its number, its band and its line in the band; worked
+// out once per line and given to every plane.
+struct LinePlace {
+    int32_t lineNumber;
+    int32_t bandIndex;
+    int16_t lineInBand;
+};
+
+inline LinePlace PlaceOf(int32_t lineNumber, int16_t linesPerBand) noexcept {
+    const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
+    // Bands of 8 or 16 lines, the only heights there are: a shift and a
+    // mask instead of a division.
+    if (lineNumber >= 0 && (perBand & (perBand - 1)) == 0) {
+        const int shift = std::countr_zero(static_cast<uint32_t>(perBand));
+        return {lineNumber, lineNumber >> shift, static_cast<int16_t>(lineNumber & (perBand - 1))};
+    }
+    return {lineNumber, lineNumber / perBand, static_cast<int16_t>(lineNumber % perBand)};
+}
+
+// Sets lineInBand, lineNumber and bandIndex of `position`.
+inline void PlaceLine(LinePosition& position, const LinePlace& place) noexcept {
+    position.lineNumber = place.lineNumber;
+    position.bandIndex = place.bandIndex;
+    position.lineInBand = place.lineInBand;
+}
 
 }  // namespace inkband

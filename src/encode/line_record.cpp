@@ -17,11 +17,6 @@ inline int32_t SpanBytes(const LinePosition& position) noexcept {
     return bytes > 0 ? bytes : 0;
 }
 
-// Whether the record of `position` is the blank record.
-inline bool IsBlankRecord(const LinePosition& position, const unsigned char* lineBytes) noexcept {
-    return position.blankState == kLineBlank || lineBytes == nullptr;
-}
-
 // The zero prefix for `zeros` leading zero bytes, as groups:
 //   81 00          per 128 while more than 128 remain
 //   (1 - r) 00     for the remaining r: a repeat of r zeros, or for one zero
@@ -63,14 +58,13 @@ int32_t RangeRecordBound(ByteRange bytes) noexcept {
 //   | zero prefix for bytes 0..F-1 | groups of bytes F..L | 80 |
 //   +------------------------------+----------------------+----+
 // Bytes after L are not coded. A blank line is the single byte 80.
-void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes) noexcept {
-    if (IsBlankRecord(position, lineBytes)) {
-        AppendBlankRecords(block, 1);
-        return;
-    }
+void AppendDataRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
+                      int16_t level) noexcept {
     const int32_t first = static_cast<int32_t>(position.firstByte);
     int32_t written = WriteZeroPrefix(block.cursor, first);
-    written += EncodeRuns(block.cursor + written, lineBytes + first, static_cast<uint16_t>(SpanBytes(position)));
+    const auto span = static_cast<uint16_t>(SpanBytes(position));
+    written += level == kKernelsPlain ? EncodeRunsPlain(block.cursor + written, lineBytes + first, span)
+                                      : EncodeRuns(block.cursor + written, lineBytes + first, span);
     block.cursor[written++] = kRecordEnd;
     block.cursor += written;
     AddBandBodyLength(block, written);
@@ -78,22 +72,30 @@ void AppendLineRecord(const LinePosition& position, OutputBlock& block, const un
 
 void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
     if (count <= 0) return;
-    std::memset(block.cursor, kRecordEnd, static_cast<std::size_t>(count));
+    if (count == 1) {
+        *block.cursor = kRecordEnd;  // the common case: one blank line
+    } else {
+        std::memset(block.cursor, kRecordEnd, static_cast<std::size_t>(count));
+    }
     block.cursor += count;
     AddBandBodyLength(block, count);
 }
 
 void AppendLineToBand(OutputContext& context) noexcept {
-    for (int i = 0; i < context.planeCount && i < kMaxPlanes; ++i) {
+    const int planeCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
+    const int16_t level = context.kernelLevel;
+    for (int i = 0; i < planeCount; ++i) {
         PlaneState& plane = context.planes[i];
+        const LinePosition current = plane.current;
+        const int16_t committedLine = plane.committed.lineInBand;
         OutputBlock& block = BandBlockFor(context, i, plane.committed.bandIndex);
         // Blank records for the lines between the last accepted line and this one.
-        const int32_t skipped = plane.current.lineInBand - 1 - plane.committed.lineInBand;
+        const int32_t skipped = current.lineInBand - 1 - committedLine;
         if (skipped > 0) {
             AppendBlankRecords(block, skipped);
-            plane.committed.lineInBand = static_cast<int16_t>(plane.committed.lineInBand + skipped);
+            plane.committed.lineInBand = static_cast<int16_t>(committedLine + skipped);
         }
-        AppendLineRecord(plane.current, block, context.lines[i].data);
+        AppendLineRecord(current, block, context.lines[i].data, level);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/band_block.h"
 #include "core/output_context.h"
 #include "core/wire_format.h"
 #include "encode/pixel_span.h"
@@ -27,8 +28,28 @@ int32_t RangeRecordBound(ByteRange bytes) noexcept;
 
 // Appends the record of `position` (bytes from `lineBytes`) at the block's
 // cursor and adds its size to the band header length. The caller has made
-// sure it fits (LineRecordBound).
-void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes) noexcept;
+// sure it fits (LineRecordBound); the bytes after the record up to that
+// bound may be overwritten. The plain kernels (`level` kKernelsPlain) code
+// with EncodeRunsPlain, the others with EncodeRuns. AppendDataRecord is the
+// part for a line with data.
+void AppendDataRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
+                      int16_t level) noexcept;
+
+inline void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
+                             int16_t level = kKernelsSse2) noexcept {
+    if (position.blankState == kLineBlank || lineBytes == nullptr) {
+        // The blank record; the block's fields are read before its bytes
+        // are written.
+        unsigned char* const base = block.base;
+        unsigned char* const cursor = block.cursor;
+        block.cursor = cursor + 1;
+        const auto length = static_cast<uint16_t>(LoadLe16(base + kBandLengthOffset) + 1);
+        *cursor = kRecordEnd;
+        StoreLe16(base + kBandLengthOffset, length);
+        return;
+    }
+    AppendDataRecord(position, block, lineBytes, level);
+}
 
 // Appends `count` blank records (0x80) and adds them to the header length.
 void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept;

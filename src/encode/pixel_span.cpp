@@ -3,6 +3,15 @@
 #include <bit>
 #include <cstring>
 
+#include "core/byte_vectors.h"
+
+#if INKBAND_HAVE_SSE2 && defined(__GNUC__)
+#include <immintrin.h>
+#define INKBAND_HAVE_AVX2 1
+#else
+#define INKBAND_HAVE_AVX2 0
+#endif
+
 namespace inkband {
 
 namespace {
@@ -80,8 +89,41 @@ int32_t LastNonZeroByteBytewise(const unsigned char* bytes, int32_t from, int32_
     return from - 1;
 }
 
+// Sixty-four bytes a step, their four vectors ORed into one test; the
+// exact byte is looked for only in the step that holds it. Then 16-byte
+// steps, and for the last 1 to 15 bytes one vector that ends at the range's
+// end (its bytes before them were found 0 already). Ranges shorter than a
+// vector go by words and bytes.
 int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
     int32_t i = from;
+#if INKBAND_HAVE_SSE2
+    if (to - from >= 16) {
+        // Whole 64-byte steps; the last one, when the range holds one, ends
+        // at the range's end.
+        for (bool last = false; to - from >= 64 && !last; i += 64) {
+            if (to - i <= 64) {
+                i = to - 64;
+                last = true;
+            }
+            const Bytes16 a = Load16(bytes + i), b = Load16(bytes + i + 16);
+            const Bytes16 c = Load16(bytes + i + 32), d = Load16(bytes + i + 48);
+            if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
+            const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
+                                  (uint64_t{ZeroBits(d)} << 48);
+            return i + static_cast<int32_t>(std::countr_zero(~zero));
+        }
+        if (i >= to) return to;
+        for (; to - i >= 16; i += 16) {
+            const uint32_t zero = ZeroBits(Load16(bytes + i));
+            if (zero != kAll16) return i + static_cast<int32_t>(std::countr_zero(~zero));
+        }
+        if (i < to) {
+            const uint32_t zero = ZeroBits(Load16(bytes + to - 16));
+            if (zero != kAll16) return to - 16 + static_cast<int32_t>(std::countr_zero(~zero));
+        }
+        return to;
+    }
+#endif
     for (; to - i >= 8; i += 8) {
         const uint64_t word = LoadWord(bytes + i);
         if (word != 0) return i + FirstByteOfWord(word);
@@ -89,8 +131,37 @@ int32_t FirstNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) n
     return FirstNonZeroByteBytewise(bytes, i, to);
 }
 
+// The same from the end of the range down; the first 1 to 15 bytes are
+// taken by one vector that starts at the range's start.
 int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
     int32_t i = to;
+#if INKBAND_HAVE_SSE2
+    if (to - from >= 16) {
+        // Whole 64-byte steps down; the last one starts at the range's start.
+        for (bool last = false; to - from >= 64 && !last; i -= 64) {
+            if (i - from <= 64) {
+                i = from + 64;
+                last = true;
+            }
+            const Bytes16 a = Load16(bytes + i - 64), b = Load16(bytes + i - 48);
+            const Bytes16 c = Load16(bytes + i - 32), d = Load16(bytes + i - 16);
+            if (ZeroBits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == kAll16) continue;
+            const uint64_t zero = ZeroBits(a) | (ZeroBits(b) << 16) | (uint64_t{ZeroBits(c)} << 32) |
+                                  (uint64_t{ZeroBits(d)} << 48);
+            return i - 1 - static_cast<int32_t>(std::countl_zero(~zero));
+        }
+        if (i <= from) return from - 1;
+        for (; i - from >= 16; i -= 16) {
+            const uint32_t zero = ZeroBits(Load16(bytes + i - 16));
+            if (zero != kAll16) return i - 1 - static_cast<int32_t>(std::countl_zero((~zero) << 16));
+        }
+        if (i > from) {
+            const uint32_t zero = ZeroBits(Load16(bytes + from));
+            if (zero != kAll16) return from + 15 - static_cast<int32_t>(std::countl_zero((~zero) << 16));
+        }
+        return from - 1;
+    }
+#endif
     for (; i - from >= 8; i -= 8) {
         const uint64_t word = LoadWord(bytes + i - 8);
         if (word != 0) return i - 8 + LastByteOfWord(word);
@@ -98,7 +169,122 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
     return LastNonZeroByteBytewise(bytes, from, i);
 }
 
-int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& start, int16_t& count) noexcept {
+// With AVX2: 128 bytes a step in four 32-byte vectors, then 32-byte steps
+// and one vector that ends at the range's end; the SSE2 search for ranges
+// shorter than a vector.
+#if INKBAND_HAVE_AVX2
+namespace {
+
+// Bit k set when byte k of the 128 at `at` is 0, as two 64-bit halves; and
+// whether all of them are.
+struct ZeroBits128 {
+    uint64_t low, high;
+};
+
+__attribute__((target("avx2"))) inline bool AllZero128(const unsigned char* at) noexcept {
+    const auto* v = reinterpret_cast<const __m256i*>(at);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    return _mm256_testz_si256(any, any) != 0;
+}
+
+__attribute__((target("avx2"))) inline uint64_t ZeroBits64(const unsigned char* at) noexcept {
+    const auto* v = reinterpret_cast<const __m256i*>(at);
+    const __m256i zero = _mm256_setzero_si256();
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(v), zero))) |
+           (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(v + 1), zero)))}
+            << 32);
+}
+
+// First and last non-zero byte of a 128-byte block that is not all zero.
+__attribute__((target("avx2"))) inline int32_t FirstIn128(const unsigned char* at) noexcept {
+    const uint64_t low = ZeroBits64(at);
+    if (low != ~uint64_t{0}) return static_cast<int32_t>(std::countr_zero(~low));
+    return 64 + static_cast<int32_t>(std::countr_zero(~ZeroBits64(at + 64)));
+}
+
+__attribute__((target("avx2"))) inline int32_t LastIn128(const unsigned char* at) noexcept {
+    const uint64_t high = ZeroBits64(at + 64);
+    if (high != ~uint64_t{0}) return 127 - static_cast<int32_t>(std::countl_zero(~high));
+    return 63 - static_cast<int32_t>(std::countl_zero(~ZeroBits64(at)));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
+                                                             int32_t to) noexcept {
+    if (to - from >= 128) {
+        int32_t i = from;
+        for (; to - i > 128; i += 128) {
+            if (!AllZero128(bytes + i)) return i + FirstIn128(bytes + i);
+        }
+        // The last block ends at the range's end; its bytes before i are 0.
+        return AllZero128(bytes + to - 128) ? to : to - 128 + FirstIn128(bytes + to - 128);
+    }
+    if (to - from < 32) return FirstNonZeroByte(bytes, from, to);
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = from;
+    for (; to - i >= 32; i += 32) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), zero)));
+        if (equal != ~uint32_t{0}) return i + static_cast<int32_t>(std::countr_zero(~equal));
+    }
+    if (i < to) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + to - 32)), zero)));
+        if (equal != ~uint32_t{0}) return to - 32 + static_cast<int32_t>(std::countr_zero(~equal));
+    }
+    return to;
+}
+
+__attribute__((target("avx2"))) int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
+                                                            int32_t to) noexcept {
+    if (to - from >= 128) {
+        int32_t i = to;
+        for (; i - from > 128; i -= 128) {
+            if (!AllZero128(bytes + i - 128)) return i - 128 + LastIn128(bytes + i - 128);
+        }
+        // The first block starts at the range's start; its bytes from i on are 0.
+        return AllZero128(bytes + from) ? from - 1 : from + LastIn128(bytes + from);
+    }
+    if (to - from < 32) return LastNonZeroByte(bytes, from, to);
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = to;
+    for (; i - from >= 32; i -= 32) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i - 32)), zero)));
+        if (equal != ~uint32_t{0}) return i - 1 - static_cast<int32_t>(std::countl_zero(~equal));
+    }
+    if (i > from) {
+        const auto equal = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + from)), zero)));
+        if (equal != ~uint32_t{0}) return from + 31 - static_cast<int32_t>(std::countl_zero(~equal));
+    }
+    return from - 1;
+}
+#else
+int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    return FirstNonZeroByte(bytes, from, to);
+}
+int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    return LastNonZeroByte(bytes, from, to);
+}
+#endif
+
+int32_t FirstNonZeroByteWith(int16_t level, const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    if (level >= kKernelsAvx2) return FirstNonZeroByteAvx2(bytes, from, to);
+    if (level == kKernelsPlain) return FirstNonZeroByteBytewise(bytes, from, to);
+    return FirstNonZeroByte(bytes, from, to);
+}
+
+int32_t LastNonZeroByteWith(int16_t level, const unsigned char* bytes, int32_t from, int32_t to) noexcept {
+    if (level >= kKernelsAvx2) return LastNonZeroByteAvx2(bytes, from, to);
+    if (level == kKernelsPlain) return LastNonZeroByteBytewise(bytes, from, to);
+    return LastNonZeroByte(bytes, from, to);
+}
+
+int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& start, int16_t& count,
+                      int16_t level) noexcept {
     const int32_t shift = ShiftForBits(bitsPerPixel);
     if (data == nullptr || shift < 0 || start < 0 || count < 0) return -1;
     if (static_cast<int16_t>(start + count) < 0) return -1;  // ends beyond pixel 32,767
@@ -125,7 +311,7 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
     int32_t firstIndex = headByte;
     unsigned firstValue = rangeByte(headByte);
     if (firstValue == 0 && tailByte > headByte) {
-        firstIndex = FirstNonZeroByte(data, headByte + 1, tailByte);
+        firstIndex = FirstNonZeroByteWith(level, data, headByte + 1, tailByte);
         firstValue = rangeByte(firstIndex);  // firstIndex is tailByte when none was found
     }
     if (firstValue == 0) {
@@ -138,7 +324,7 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
     int32_t lastIndex = tailByte;
     unsigned lastValue = rangeByte(tailByte);
     if (lastValue == 0) {
-        lastIndex = LastNonZeroByte(data, firstIndex + 1, tailByte);
+        lastIndex = LastNonZeroByteWith(level, data, firstIndex + 1, tailByte);
         if (lastIndex <= firstIndex) lastIndex = firstIndex;
         lastValue = rangeByte(lastIndex);
     }
@@ -150,11 +336,11 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
 }
 
 int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_t* start, int16_t* count,
-                         unsigned char* edgeBytes) noexcept {
+                         unsigned char* edgeBytes, int16_t level) noexcept {
     if (start == nullptr || count == nullptr || edgeBytes == nullptr) return -1;
     edgeBytes[0] = 0;
     edgeBytes[1] = 0;
-    if (FindPixelSpan(data, bitsPerPixel, *start, *count) != 0) return -1;
+    if (FindPixelSpan(data, bitsPerPixel, *start, *count, level) != 0) return -1;
     if (*count == 0) {
         *start = 0;
         return 0;
@@ -185,7 +371,8 @@ int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_
     return 0;
 }
 
-int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte, int32_t& lastByte) noexcept {
+int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte, int32_t& lastByte,
+                     int16_t level) noexcept {
     firstByte = 0;
     lastByte = 0;
     // An empty declared span holds no pixel to code, whatever its bytes hold.
@@ -194,10 +381,10 @@ int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte,
 
     const int32_t low = line.leadingBlank >> shift;
     const int32_t high = (spanEnd - 1) >> shift;
-    const int32_t first = FirstNonZeroByte(line.data, low, high + 1);
+    const int32_t first = FirstNonZeroByteWith(level, line.data, low, high + 1);
     if (first > high) return kLineBlank;
     firstByte = first;
-    lastByte = LastNonZeroByte(line.data, first, high + 1);
+    lastByte = LastNonZeroByteWith(level, line.data, first, high + 1);
     return kLineHasData;
 }
 

@@ -29,6 +29,17 @@ int32_t ConvertedBytes(int32_t inputBytes, int16_t inShift, int16_t outShift) no
 int32_t ConvertPlaneLine(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
                          int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
 
+// The same conversion sixteen input bytes at a time with the byte shuffle:
+// only on a processor with SSSE3 (KernelLevel kKernelsSsse3 and above).
+// Reads only input[0, inputBytes) and writes only the bytes it returns.
+int32_t ConvertPlaneLineSsse3(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
+                              int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
+
+// The same 32 input bytes at a time: only on a processor with AVX2
+// (KernelLevel kKernelsAvx2).
+int32_t ConvertPlaneLineAvx2(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
+                             int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
+
 // The same conversion a pixel at a time: clears the output bytes, then ORs
 // each code in at a bit cursor. The reference for ConvertPlaneLine.
 int32_t ConvertPlaneLineByPixel(unsigned char* output, const unsigned char* input, int32_t inputBytes,
@@ -41,7 +52,11 @@ ByteRange SplitByteRange(const CallerPlane& plane, int16_t inShift, int16_t outS
 
 // Fills lines[j], planes[j].current and lineBuffers[j] for all ten output
 // planes. Masks the span's edge pixels and clears the leading bytes of the
-// caller's non-blank planes in place.
+// caller's non-blank planes in place. With the plain kernels every input
+// byte up to the last declared pixel is converted a table entry at a time;
+// with the others only the bytes from the first to the last non-zero one
+// are (with SSSE3, sixteen at a time) and the rest of the output is
+// cleared: the same bytes either way.
 void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept;
 
 }  // namespace inkband

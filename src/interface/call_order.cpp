@@ -1,5 +1,7 @@
 #include "interface/call_order.h"
 
+#include <cstddef>
+
 namespace inkband {
 
 namespace {
@@ -40,28 +42,88 @@ constexpr SequenceRow kFormFeedRows[] = {
 static_assert(sizeof(kStandardRows) / sizeof(SequenceRow) == 22);
 static_assert(sizeof(kFormFeedRows) / sizeof(SequenceRow) == 31);
 
-const SequenceTable& TableFor(const SequenceState* sequence) noexcept {
-    return sequence->tableSelect == 0 ? kStandardSequenceTable : kFormFeedSequenceTable;
+constexpr int16_t kStandardFirstRow[kSequenceOps] = {0, 2, 4, 5, 7, 9, 13, 16, 21, 21, 19};
+constexpr int16_t kFormFeedFirstRow[kSequenceOps] = {0, 2, 4, 5, 7, 9, 15, 18, 21, 24, 27};
+
+// The row that decides an op in a state, found by scanning the op's run as
+// the tables are read: the row for the state, or the run's terminal row; -1
+// when the run has neither.
+template <std::size_t kRows>
+constexpr int16_t ScanRun(const SequenceRow (&rows)[kRows], int16_t firstRow, int16_t state) noexcept {
+    for (auto row = static_cast<std::size_t>(firstRow); row < kRows; ++row) {
+        if (rows[row].fromState == state || rows[row].fromState == -1) return static_cast<int16_t>(row);
+    }
+    return -1;
 }
 
+// Every state a context can be in: the tables' states are 0 to 19.
+inline constexpr int kSequenceStates = 20;
+
+// The deciding row of every op in every state of both tables, worked out
+// from the tables, so that a call's check is one look, not a scan.
+struct DecidingRows {
+    int8_t row[2][kSequenceOps][kSequenceStates];
+};
+
+constexpr DecidingRows MakeDecidingRows() noexcept {
+    DecidingRows table{};
+    for (int op = 0; op < kSequenceOps; ++op) {
+        for (int state = 0; state < kSequenceStates; ++state) {
+            table.row[0][op][state] = static_cast<int8_t>(ScanRun(kStandardRows, kStandardFirstRow[op], static_cast<int16_t>(state)));
+            table.row[1][op][state] = static_cast<int8_t>(ScanRun(kFormFeedRows, kFormFeedFirstRow[op], static_cast<int16_t>(state)));
+        }
+    }
+    return table;
+}
+
+constexpr DecidingRows kDecidingRows = MakeDecidingRows();
+
+constexpr bool StatesStayInRange() noexcept {
+    for (const SequenceRow& row : kStandardRows) {
+        if (row.fromState >= kSequenceStates || row.toState >= kSequenceStates) return false;
+    }
+    for (const SequenceRow& row : kFormFeedRows) {
+        if (row.fromState >= kSequenceStates || row.toState >= kSequenceStates) return false;
+    }
+    return true;
+}
+static_assert(StatesStayInRange(), "every state of the tables has its column");
+
 // The row that decides `op` in the current state: the row for the state, or
-// the run's terminal row. Null for an op outside the tables.
+// the run's terminal row. Null for an op outside the tables; a state outside
+// them (never reached) is decided by a scan, as the tables read.
 const SequenceRow* DecidingRow(const SequenceState* sequence, int16_t op) noexcept {
     if (op < 0 || op >= kSequenceOps) return nullptr;
-    const SequenceTable& table = TableFor(sequence);
-    for (int16_t row = table.opFirstRow[op]; row < table.rowCount; ++row) {
-        const SequenceRow& r = table.rows[row];
-        if (r.fromState == sequence->state || r.fromState == -1) return &r;
+    const int select = sequence->tableSelect == 0 ? 0 : 1;
+    const SequenceRow* rows = select == 0 ? kStandardRows : kFormFeedRows;
+    const int16_t state = sequence->state;
+    int16_t row;
+    if (state >= 0 && state < kSequenceStates) {
+        row = kDecidingRows.row[select][op][state];
+    } else {
+        row = select == 0 ? ScanRun(kStandardRows, kStandardFirstRow[op], state)
+                          : ScanRun(kFormFeedRows, kFormFeedFirstRow[op], state);
     }
-    return nullptr;
+    return row < 0 ? nullptr : &rows[row];
 }
 
 }  // namespace
 
-const SequenceTable kStandardSequenceTable{
-    {0, 2, 4, 5, 7, 9, 13, 16, 21, 21, 19}, kStandardRows, 22};
-const SequenceTable kFormFeedSequenceTable{
-    {0, 2, 4, 5, 7, 9, 15, 18, 21, 24, 27}, kFormFeedRows, 31};
+namespace {
+
+template <std::size_t kRows>
+constexpr SequenceTable MakeTable(const int16_t (&firstRow)[kSequenceOps], const SequenceRow (&rows)[kRows]) noexcept {
+    SequenceTable table{};
+    for (int op = 0; op < kSequenceOps; ++op) table.opFirstRow[op] = firstRow[op];
+    table.rows = rows;
+    table.rowCount = static_cast<int16_t>(kRows);
+    return table;
+}
+
+}  // namespace
+
+const SequenceTable kStandardSequenceTable = MakeTable(kStandardFirstRow, kStandardRows);
+const SequenceTable kFormFeedSequenceTable = MakeTable(kFormFeedFirstRow, kFormFeedRows);
 
 void StartSequence(SequenceState& sequence) noexcept {
     sequence.state = kStandardAwaitsSettings;
@@ -78,9 +140,17 @@ void SwitchToFormFeedTable(SequenceState& sequence) noexcept {
 }
 
 int16_t CheckSequence(const SequenceState* sequence, int16_t op) noexcept {
+    const SequenceRow* row = nullptr;
+    return CheckSequenceRow(sequence, op, row);
+}
+
+int16_t CheckSequenceRow(const SequenceState* sequence, int16_t op, const SequenceRow*& row) noexcept {
+    row = nullptr;
     if (sequence == nullptr) return -1;
-    const SequenceRow* row = DecidingRow(sequence, op);
-    return row == nullptr ? int16_t{-1} : row->result;
+    const SequenceRow* deciding = DecidingRow(sequence, op);
+    if (deciding == nullptr) return -1;
+    if (deciding->fromState != -1) row = deciding;
+    return deciding->result;
 }
 
 int16_t AdvanceSequence(SequenceState* sequence, int16_t op) noexcept {

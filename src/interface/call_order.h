@@ -58,4 +58,13 @@ int16_t CheckSequence(const SequenceState* sequence, int16_t op) noexcept;
 // op is not allowed now or there is no SequenceState.
 int16_t AdvanceSequence(SequenceState* sequence, int16_t op) noexcept;
 
+// CheckSequence that also hands out the row admitting `op` (null with a
+// refusal), so that the entry point advances by it without a second look
+// at the table.
+int16_t CheckSequenceRow(const SequenceState* sequence, int16_t op, const SequenceRow*& row) noexcept;
+
+// Moves to the state of `row`, which CheckSequenceRow gave for the current
+// state.
+inline void AdvanceByRow(SequenceState& sequence, const SequenceRow& row) noexcept { sequence.state = row.toState; }
+
 }  // namespace inkband

@@ -3,10 +3,18 @@
 #include "core/output_block.h"
 #include "core/page_resources.h"
 #include "interface/call_order.h"
+#include "platform/cpu_features.h"
 #include "platform/memory.h"
 #include "stream/chunk_list.h"
 
 namespace inkband {
+
+int16_t FastestKernels() noexcept {
+    const CpuFeatures cpu = DetectCpuFeatures();
+    if (cpu.ssse3 && cpu.avx2) return kKernelsAvx2;
+    if (cpu.ssse3) return kKernelsSsse3;
+    return kKernelsSse2;
+}
 
 int16_t OpenContext(OutputContext** handle) noexcept {
     if (handle == nullptr) return OUTPUT_STATUS_OPEN_FAILED;
@@ -21,6 +29,7 @@ int16_t OpenContext(OutputContext** handle) noexcept {
         context->sequence = AllocateRecords<SequenceState>(1);
         if (context->sequence != nullptr) {
             StartSequence(*context->sequence);
+            context->kernelLevel = FastestKernels();
             *handle = context;
             return OUTPUT_STATUS_OPENED;
         }
@@ -36,6 +45,7 @@ void CloseContext(OutputContext* context) noexcept {
     ReleaseAndClear(context->sequence);
     ReleasePageResources(*context);
     FreeBlockChain(context->commandBlock);
+    FreeSpareBlocks(context->spareCommandBlocks);
     DestroyChunkPool(context->chunkPool);
     Release(context);
 }

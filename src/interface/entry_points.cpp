@@ -18,16 +18,24 @@ using inkband::SequenceOp;
 // The context behind a handle address, or null for a null address or handle.
 OutputContext* ContextOf(OutputContext** handle) noexcept { return handle == nullptr ? nullptr : *handle; }
 
-// -128 without a context, else the call-order verdict on `op`: 0 or the
-// refusal.
-int16_t Admit(const OutputContext* context, SequenceOp op) noexcept {
-    if (context == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return inkband::CheckSequence(context->sequence, op);
+// The call-order verdict on one call: 0 and the row that admits it, or the
+// refusal (-128 without a context).
+struct Admission {
+    int16_t status;
+    const inkband::SequenceRow* row;
+};
+
+Admission Admit(const OutputContext* context, SequenceOp op) noexcept {
+    if (context == nullptr) return {OUTPUT_STATUS_BAD_ARGUMENT, nullptr};
+    Admission admission{0, nullptr};
+    admission.status = inkband::CheckSequenceRow(context->sequence, op, admission.row);
+    return admission;
 }
 
-// The worker's status, after moving the call order on when it succeeded.
-int16_t Advanced(OutputContext& context, SequenceOp op, int16_t status) noexcept {
-    if (status == OUTPUT_STATUS_OK) inkband::AdvanceSequence(context.sequence, op);
+// The worker's status, after moving the call order on by the admitting row
+// when it succeeded.
+int16_t Advanced(OutputContext& context, const Admission& admission, int16_t status) noexcept {
+    if (status == OUTPUT_STATUS_OK && admission.row != nullptr) inkband::AdvanceByRow(*context.sequence, *admission.row);
     return status;
 }
 
@@ -55,42 +63,48 @@ int16_t OutputInitTwo(OutputContext** handle, const JobSettings* settings, int16
     if (!inkband::AwaitsSettingsCheck(context->sequence)) return OUTPUT_STATUS_NOT_IN_TABLE;
     if (settings == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
     if (inkband::FormFeedRequested(*settings, settingsSize)) inkband::SwitchToFormFeedTable(*context->sequence);
-    if (const int16_t refusal = Admit(context, inkband::kOpInitTwo); refusal < 0) return refusal;
-    return Advanced(*context, inkband::kOpInitTwo, inkband::CheckJobSettings(*context, *settings, settingsSize));
+    const Admission admission = Admit(context, inkband::kOpInitTwo);
+    if (admission.status < 0) return admission.status;
+    return Advanced(*context, admission, inkband::CheckJobSettings(*context, *settings, settingsSize));
 }
 
 int16_t OutputInitPart(OutputContext** handle, const JobSettings* settings) {
     OutputContext* context = ContextOf(handle);
-    if (const int16_t refusal = Admit(context, inkband::kOpInitPart); refusal < 0) return refusal;
+    const Admission admission = Admit(context, inkband::kOpInitPart);
+    if (admission.status < 0) return admission.status;
     if (settings == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return Advanced(*context, inkband::kOpInitPart, inkband::SetUpPage(*context, *settings));
+    return Advanced(*context, admission, inkband::SetUpPage(*context, *settings));
 }
 
 int16_t OutputProduceThree(OutputContext** handle, const RasterLine* line, ChunkList** chunks) {
     OutputContext* context = ContextOf(handle);
-    if (const int16_t refusal = Admit(context, inkband::kOpProduce); refusal < 0) return refusal;
+    const Admission admission = Admit(context, inkband::kOpProduce);
+    if (admission.status < 0) return admission.status;
     if (line == nullptr || chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return Advanced(*context, inkband::kOpProduce, inkband::ProduceLine(*context, *line, chunks));
+    return Advanced(*context, admission, inkband::ProduceLine(*context, *line, chunks));
 }
 
 int16_t OutputCompleteThree(OutputContext** handle) {
     OutputContext* context = ContextOf(handle);
-    if (const int16_t refusal = Admit(context, inkband::kOpComplete); refusal < 0) return refusal;
-    return Advanced(*context, inkband::kOpComplete, inkband::CompleteCall(*context));
+    const Admission admission = Admit(context, inkband::kOpComplete);
+    if (admission.status < 0) return admission.status;
+    return Advanced(*context, admission, inkband::CompleteCall(*context));
 }
 
 int16_t OutputFlushThree(OutputContext** handle, ChunkList** chunks) {
     OutputContext* context = ContextOf(handle);
-    if (const int16_t refusal = Admit(context, inkband::kOpFlush); refusal < 0) return refusal;
+    const Admission admission = Admit(context, inkband::kOpFlush);
+    if (admission.status < 0) return admission.status;
     if (chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return Advanced(*context, inkband::kOpFlush, inkband::FlushPage(*context, chunks));
+    return Advanced(*context, admission, inkband::FlushPage(*context, chunks));
 }
 
 int16_t OutputFormFeedThree(OutputContext** handle, ChunkList** chunks, int32_t pageLines) {
     OutputContext* context = ContextOf(handle);
-    if (const int16_t refusal = Admit(context, inkband::kOpFormFeed); refusal < 0) return refusal;
+    const Admission admission = Admit(context, inkband::kOpFormFeed);
+    if (admission.status < 0) return admission.status;
     if (context->formFeedMode != 1 || chunks == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return Advanced(*context, inkband::kOpFormFeed, inkband::FormFeedPage(*context, chunks, pageLines));
+    return Advanced(*context, admission, inkband::FormFeedPage(*context, chunks, pageLines));
 }
 
 int16_t OutputInit(void) { return RefuseOlderName(); }

@@ -60,6 +60,7 @@ bool AllocatePageBuffers(OutputContext& context, const PagePlan& plan) noexcept 
         const int32_t bytes = LineBufferBytes(shift, plan.lineWidth);
         context.lineBuffers[i] = static_cast<unsigned char*>(AllocateZeroed(static_cast<std::size_t>(bytes)));
         if (context.lineBuffers[i] == nullptr) return false;
+        context.lineBufferExtent[i] = BufferExtent{0, 0, true};  // zero-filled
     }
     for (int i = 0; i < plan.layout->planeCount; ++i) {
         OutputBlock& band = context.planes[i].bandBlock;

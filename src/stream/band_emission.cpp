@@ -4,6 +4,7 @@
 #include "core/output_block.h"
 #include "encode/line_record.h"
 #include "stream/chunk_list.h"
+#include "stream/output_need.h"
 #include "stream/commands.h"
 
 namespace inkband {
@@ -63,7 +64,7 @@ void EmitBand(OutputContext& context, int32_t band) noexcept {
         context.pendingSkip = 0;
     }
     if (code != context.lastPlaneSet) {
-        OutputBlock& block = TakeReservedBlock(context.commandBlock);
+        OutputBlock& block = TakeCommandBlock(context);
         WritePlaneSet(code, context.planeLayout, block);
         AppendChunk(*context.chunkPool, block);
     }

@@ -6,6 +6,7 @@
 #include "core/output_block.h"
 #include "core/plane_layout.h"
 #include "stream/chunk_list.h"
+#include "stream/output_need.h"
 
 namespace inkband {
 
@@ -62,7 +63,7 @@ int32_t RasterSkipCommands(int32_t bands) noexcept {
 void EmitRasterSkip(OutputContext& context, int32_t bands) noexcept {
     while (bands > 0) {
         const int32_t count = bands > kMaxSkipPerCommand ? kMaxSkipPerCommand : bands;
-        OutputBlock& block = TakeReservedBlock(context.commandBlock);
+        OutputBlock& block = TakeCommandBlock(context);
         block.cursor += WriteRasterSkip(static_cast<int16_t>(count), block.cursor);
         AppendChunk(*context.chunkPool, block);
         bands -= count;

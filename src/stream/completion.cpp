@@ -66,7 +66,10 @@ int16_t CompleteCall(OutputContext& context) noexcept {
         default:
             break;
     }
-    TrimBlockChain(context.commandBlock);
+    // The blocks of the commands just sent are kept for the next calls, a few
+    // of them; the rest are released.
+    TrimBlockChain(context.commandBlock, &context.spareCommandBlocks);
+    context.commandTake = &context.commandBlock;
     return OUTPUT_STATUS_OK;
 }
 

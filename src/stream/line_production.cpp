@@ -20,14 +20,17 @@ bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(
 // The caller's counts are what every later step trusts: no negative count,
 // a declared span inside the line, and in the ten-plane layout a line no
 // wider than the page.
+bool PlausiblePlane(const OutputContext& context, const CallerPlane& plane, bool tenPlanes) noexcept {
+    if (plane.data == nullptr) return true;
+    if (plane.pixelCount < 0 || plane.leadingBlank < 0 || plane.trailingBlank < 0) return false;
+    if (plane.leadingBlank + plane.trailingBlank > plane.pixelCount) return false;
+    return !(tenPlanes && plane.pixelCount > context.pageLineWidth);
+}
+
 bool PlausiblePlanes(const OutputContext& context, const CallerLine& line) noexcept {
     const bool tenPlanes = LayoutOf(context).tenPlanes;
     for (int i = 0; i < context.inputPlaneCount; ++i) {
-        const CallerPlane& plane = line.planes[i];
-        if (plane.data == nullptr) continue;
-        if (plane.pixelCount < 0 || plane.leadingBlank < 0 || plane.trailingBlank < 0) return false;
-        if (plane.leadingBlank + plane.trailingBlank > plane.pixelCount) return false;
-        if (tenPlanes && plane.pixelCount > context.pageLineWidth) return false;
+        if (!PlausiblePlane(context, line.planes[i], tenPlanes)) return false;
     }
     return true;
 }
@@ -53,36 +56,52 @@ OutputNeed LineNeed(const OutputContext& context, ProduceKind kind, int32_t band
 ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, int plane) noexcept {
     const PlaneState& output = context.planes[plane];
     if (LayoutOf(context).tenPlanes) {
-        const int input = plane % context.inputPlaneCount;
+        const int input = plane >= context.inputPlaneCount ? plane - context.inputPlaneCount : plane;
         return SplitByteRange(line.planes[input], context.planes[input].shift, output.outShift);
     }
     return CapturedByteRange(line.planes[plane], output.shift, output.ternaryPacked != 0);
 }
 
+// A record bound for any line whose non-zero bytes lie before byte `end`
+// (taken from the caller's counts without further checks, 0 when they are
+// negative): never below RangeRecordBound of a range ending there, since the
+// prefix of F zero bytes costs at most F + 1 bytes and m coded bytes at most
+// m + ceil(m / 126) <= m + m / 64 + 1.
+constexpr int32_t QuickRecordBound(int32_t end) noexcept {
+    return end <= 0 ? 3 : end + (end >> 6) + 3;
+}
+
+// The byte end of the caller's plane line behind output plane `plane`: no
+// record of it reaches further (packing and the ten-plane split shrink it).
+int32_t InputByteEnd(const OutputContext& context, const CallerLine& line, int plane) noexcept {
+    // Output plane j of the ten-plane layout takes input plane j or j - 5.
+    const int input = plane >= context.inputPlaneCount ? plane - context.inputPlaneCount : plane;
+    const CallerPlane& caller = line.planes[input];
+    return ((caller.pixelCount - caller.trailingBlank - 1) >> context.planes[input].shift) + 1;
+}
+
 // Whether every plane's record, at its worst for the caller's counts, fits
 // its block together with the blank records still owed to the rest of the
 // band. Decided before any byte is rewritten, so that a refused line leaves
-// the caller's bytes as they were.
-bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind) noexcept {
-    const int32_t bandIndex = line.lineNumber / context.linesPerBand;
-    const int32_t lineInBand = line.lineNumber % context.linesPerBand;
+// the caller's bytes as they were. A quick bound settles it for nearly every
+// line; only where it does not is the exact bound of the plane's bytes used.
+bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
+    const int32_t bandIndex = place.bandIndex;
+    const int32_t lineInBand = place.lineInBand;
     const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
     for (int i = 0; i < context.planeCount; ++i) {
         const PlaneState& plane = context.planes[i];
-        const int32_t record = RangeRecordBound(PlaneByteRange(context, line, i));
-        int32_t needed;
-        int32_t capacity;
+        int32_t room;  // for the record, after the blank records owed
         if (kind == kProduceNewBand) {
-            needed = kBandHeaderBytes + lineInBand + record + owedAfter;
-            capacity = context.staging[i].capacity;
+            room = context.staging[i].capacity - (kBandHeaderBytes + lineInBand + owedAfter);
         } else {
             const bool first = kind == kProduceFirstLine;
             const OutputBlock& block = BandBlockFor(context, i, first ? bandIndex : plane.committed.bandIndex);
             const int32_t before = first ? -1 : plane.committed.lineInBand;
-            needed = FillLength(block) + (lineInBand - before - 1) + record + owedAfter;
-            capacity = block.capacity;
+            room = block.capacity - (FillLength(block) + (lineInBand - before - 1) + owedAfter);
         }
-        if (needed > capacity) return false;
+        if (QuickRecordBound(InputByteEnd(context, line, i)) <= room) continue;
+        if (RangeRecordBound(PlaneByteRange(context, line, i)) > room) return false;
     }
     return true;
 }
@@ -108,7 +127,7 @@ void StartNewBand(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) {
         OutputBlock& staging = context.staging[i];
         AppendBlankRecords(staging, context.planes[i].current.lineInBand);
-        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data);
+        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, context.kernelLevel);
         staging.used = FillLength(staging);
     }
     const int32_t currentBand = CurrentLine(context).bandIndex;
@@ -125,11 +144,10 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
     if (LineAccepted(context) && caller.lineNumber <= CommittedLine(context).lineNumber) {
         return OUTPUT_STATUS_BAD_ARGUMENT;
     }
-    if (!PlausiblePlanes(context, caller)) return OUTPUT_STATUS_BAD_ARGUMENT;
-
-    const int32_t bandIndex = caller.lineNumber / context.linesPerBand;
+    const LinePlace place = PlaceOf(caller.lineNumber, context.linesPerBand);
+    const int32_t bandIndex = place.bandIndex;
     const ProduceKind kind = KindOf(context, bandIndex);
-    if (!LineFits(context, caller, kind)) return OUTPUT_STATUS_BAD_ARGUMENT;
+    if (!PlausiblePlanes(context, caller) || !LineFits(context, caller, kind, place)) return OUTPUT_STATUS_BAD_ARGUMENT;
 
     // Reserve everything the call can write before anything changes, so that
     // a failure leaves the job and the caller's bytes as they were.
@@ -137,16 +155,18 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
 
     // From here on the call succeeds: capture the line, rewriting packed and
     // ten-plane input in place.
-    for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
     if (LayoutOf(context).tenPlanes) {
+        // The ten output planes are written into the line buffers.
+        for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
         SplitTenPlanes(context, caller);
     } else {
+        // Every output plane takes the caller's bytes.
         CaptureLine(context, caller);
     }
 
     ResetChunks(*context.chunkPool);
     if (context.headerState != kHeaderSent) {
-        OutputBlock& block = TakeReservedBlock(context.commandBlock);
+        OutputBlock& block = TakeCommandBlock(context);
         WriteJobHeader(context, block);
         AppendChunk(*context.chunkPool, block);
         context.headerState = kHeaderSent;

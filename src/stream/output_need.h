@@ -26,6 +26,11 @@ inline constexpr OutputNeed kOneCommand{1, 1};
 
 // Reserves `need`: false when memory runs out. Nothing is written either
 // way; blocks or slots reserved before a failure stay as spare room.
+// Command blocks kept from earlier calls are used before new ones.
 bool ReserveOutput(OutputContext& context, OutputNeed need) noexcept;
+
+// The call's next reserved command block, for one command. Never allocates;
+// the writers of a call walk the command chain once in all.
+OutputBlock& TakeCommandBlock(OutputContext& context) noexcept;
 
 }  // namespace inkband

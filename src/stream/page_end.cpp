@@ -12,13 +12,13 @@ namespace inkband {
 namespace {
 
 void SendJobHeader(OutputContext& context) noexcept {
-    OutputBlock& block = TakeReservedBlock(context.commandBlock);
+    OutputBlock& block = TakeCommandBlock(context);
     WriteJobHeader(context, block);
     AppendChunk(*context.chunkPool, block);
 }
 
 void SendFormFeed(OutputContext& context) noexcept {
-    OutputBlock& block = TakeReservedBlock(context.commandBlock);
+    OutputBlock& block = TakeCommandBlock(context);
     WriteFormFeed(block);
     AppendChunk(*context.chunkPool, block);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/band_block.h"
+#include "interface/context_lifetime.h"
 
 namespace inkband::fixtures {
 
@@ -30,6 +31,22 @@ int32_t BodyBytes(const OutputBlock& block) { return static_cast<int32_t>(block.
 std::vector<unsigned char> Body(const OutputBlock& block) { return {block.base + 5, block.cursor}; }
 
 std::unique_ptr<OutputContext> MakeContext() { return std::make_unique<OutputContext>(); }
+
+std::vector<int16_t> KernelLevels() {
+    std::vector<int16_t> levels;
+    for (int16_t level = kKernelsPlain; level <= FastestKernels(); ++level) levels.push_back(level);
+    return levels;
+}
+
+const char* KernelName(int16_t level) {
+    switch (level) {
+        case kKernelsPlain: return "plain";
+        case kKernelsSse2: return "SSE2";
+        case kKernelsSsse3: return "SSSE3";
+        case kKernelsAvx2: return "AVX2";
+        default: return "?";
+    }
+}
 
 std::vector<unsigned char> PackPixels(const std::vector<int>& pixels, int bits) {
     const std::size_t perByte = static_cast<std::size_t>(8 / bits);

@@ -53,8 +53,14 @@ int32_t HeaderLength(const OutputBlock& block);
 int32_t BodyBytes(const OutputBlock& block);
 std::vector<unsigned char> Body(const OutputBlock& block);
 
-// A zero-filled context.
+// A zero-filled context (it runs the plain kernels, KernelLevel 0).
 std::unique_ptr<OutputContext> MakeContext();
+
+// Every KernelLevel this processor runs, the plain kernels first.
+std::vector<int16_t> KernelLevels();
+
+// "plain", "SSE2", "SSSE3", "AVX2".
+const char* KernelName(int16_t level);
 
 // Packs pixel values at `bits` bits per pixel, first pixel in the top bits
 // of byte 0; the last byte is padded with zero pixels.

@@ -1,0 +1,253 @@
+#include "peers.h"
+
+#include <dlfcn.h>
+#include <tiffio.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "jobs/settings_builder.h"
+
+namespace inkband::bench {
+
+namespace {
+
+// ------------------------------------------------------------- module ----
+
+template <typename Function>
+bool Resolve(void* handle, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+void Send(const ChunkList* list, ByteSink& stream) {
+    for (int i = 0; i < list->count; ++i) stream.Append(list->chunks[i].data, list->chunks[i].length);
+}
+
+std::string Failed(const char* call, int status) { return std::string(call) + " returned " + std::to_string(status); }
+
+// ------------------------------------------------------------ libtiff ----
+
+// An in-memory TIFF file over a ByteSink.
+struct MemoryFile {
+    ByteSink* sink;
+    toff_t position = 0;
+};
+
+tsize_t ReadFile(thandle_t handle, tdata_t data, tsize_t size) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (file->position >= file->sink->size) return 0;
+    const std::size_t available = file->sink->size - file->position;
+    const std::size_t count = std::min(available, static_cast<std::size_t>(size));
+    std::memcpy(data, file->sink->storage.data() + file->position, count);
+    file->position += count;
+    return static_cast<tsize_t>(count);
+}
+
+tsize_t WriteFile(thandle_t handle, tdata_t data, tsize_t size) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    ByteSink& sink = *file->sink;
+    const std::size_t end = file->position + static_cast<std::size_t>(size);
+    // Grown by the first run, which is not timed; later runs of the same page
+    // write as much.
+    if (end > sink.storage.size()) sink.storage.resize(end * 2);
+    std::memcpy(sink.storage.data() + file->position, data, static_cast<std::size_t>(size));
+    file->position = end;
+    if (end > sink.size) sink.size = end;
+    return size;
+}
+
+toff_t SeekFile(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    switch (whence) {
+        case SEEK_SET: file->position = offset; break;
+        case SEEK_CUR: file->position += offset; break;
+        case SEEK_END: file->position = file->sink->size + offset; break;
+        default: return static_cast<toff_t>(-1);
+    }
+    return file->position;
+}
+
+int CloseFile(thandle_t) { return 0; }
+toff_t SizeFile(thandle_t handle) { return static_cast<MemoryFile*>(handle)->sink->size; }
+int MapFile(thandle_t, tdata_t*, toff_t*) { return 0; }
+void UnmapFile(thandle_t, tdata_t, toff_t) {}
+
+TIFF* OpenTiff(MemoryFile& file, const char* mode) {
+    return TIFFClientOpen("plane", mode, &file, ReadFile, WriteFile, SeekFile, CloseFile, SizeFile, MapFile, UnmapFile);
+}
+
+}  // namespace
+
+void ByteSink::Append(const unsigned char* data, std::size_t length) {
+    if (size + length > storage.size()) storage.resize((size + length) * 2);
+    std::memcpy(storage.data() + size, data, length);
+    size += length;
+}
+
+LoadedModule LoadModule(const std::string& path, std::string& error) {
+    LoadedModule module;
+    module.path = path;
+    module.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module.handle == nullptr) {
+        error = dlerror();
+        return module;
+    }
+    jobs::EntryPoints& e = module.entry;
+    const bool ok = Resolve(module.handle, "OutputOpen", e.open) && Resolve(module.handle, "OutputInitTwo", e.initTwo) &&
+                    Resolve(module.handle, "OutputInitPart", e.initPart) &&
+                    Resolve(module.handle, "OutputProduceThree", e.produceThree) &&
+                    Resolve(module.handle, "OutputCompleteThree", e.completeThree) &&
+                    Resolve(module.handle, "OutputFlushThree", e.flushThree) &&
+                    Resolve(module.handle, "OutputFormFeedThree", e.formFeedThree) &&
+                    Resolve(module.handle, "OutputClose", e.close);
+    if (!ok) {
+        error = path + " lacks an entry point";
+        dlclose(module.handle);
+        module.handle = nullptr;
+    }
+    return module;
+}
+
+std::string RunModuleJob(const jobs::EntryPoints& entry, const JobSettings& settings, Page& page, ByteSink& stream) {
+    stream.size = 0;
+    OutputContext* handle = nullptr;
+    std::string failure;
+    int16_t status = entry.open(&handle);
+    if (status != OUTPUT_STATUS_OPENED) return Failed("OutputOpen", status);
+    ChunkList* list = nullptr;
+    if ((status = entry.initTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE)) != 0) {
+        failure = Failed("OutputInitTwo", status);
+    } else if ((status = entry.initPart(&handle, &settings)) != 0) {
+        failure = Failed("OutputInitPart", status);
+    } else {
+        RasterLine line{};
+        const int planes = static_cast<int>(page.planes.size());
+        for (int i = 0; i < planes; ++i) line.planes[i].pixelCount = static_cast<int16_t>(page.width);
+        for (int y = 0; y < page.lines && failure.empty(); ++y) {
+            line.lineNumber = y;
+            for (int i = 0; i < planes; ++i) line.planes[i].data = page.planes[static_cast<std::size_t>(i)].Line(y);
+            if ((status = entry.produceThree(&handle, &line, &list)) != 0) {
+                failure = Failed("OutputProduceThree", status);
+                break;
+            }
+            Send(list, stream);
+            if ((status = entry.completeThree(&handle)) != 0) failure = Failed("OutputCompleteThree", status);
+        }
+        if (failure.empty()) {
+            if ((status = entry.flushThree(&handle, &list)) != 0) {
+                failure = Failed("OutputFlushThree", status);
+            } else {
+                Send(list, stream);
+                if ((status = entry.completeThree(&handle)) != 0) failure = Failed("OutputCompleteThree", status);
+            }
+        }
+    }
+    entry.close(&handle);
+    return failure;
+}
+
+std::string RunSkipJob(const jobs::EntryPoints& entry, char entryLetter, int32_t lastLine, ByteSink& stream) {
+    const jobs::CatalogEntry& mode = *jobs::FindCatalogEntry(entryLetter);
+    Page page = MakePage(mode, Content::kRandom, 64, 2);
+    const JobSettings settings = jobs::MakeSettings(mode.choice, 64);
+    stream.size = 0;
+    OutputContext* handle = nullptr;
+    if (entry.open(&handle) != OUTPUT_STATUS_OPENED) return "OutputOpen failed";
+    std::string failure;
+    ChunkList* list = nullptr;
+    if (entry.initTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE) != 0 || entry.initPart(&handle, &settings) != 0) {
+        failure = "the page could not be set up";
+    }
+    RasterLine line{};
+    for (int n = 0; n < 2 && failure.empty(); ++n) {
+        line.lineNumber = n == 0 ? 0 : lastLine;
+        for (int i = 0; i < mode.inputPlaneCount; ++i) {
+            line.planes[i] = PlaneLine{page.planes[static_cast<std::size_t>(i)].Line(n), 64, 0, 0, 0};
+        }
+        const int16_t status = entry.produceThree(&handle, &line, &list);
+        if (status != 0) {
+            failure = Failed("OutputProduceThree", status);
+            break;
+        }
+        Send(list, stream);
+        entry.completeThree(&handle);
+    }
+    if (failure.empty()) {
+        const int16_t status = entry.flushThree(&handle, &list);
+        if (status == 0) {
+            Send(list, stream);
+            entry.completeThree(&handle);
+        } else {
+            failure = Failed("OutputFlushThree", status);
+        }
+    }
+    entry.close(&handle);
+    return failure;
+}
+
+std::string RunLibtiff(const Page& page, std::vector<ByteSink>& files) {
+    const std::size_t planes = page.planes.size();
+    std::vector<MemoryFile> memory(planes);
+    std::vector<TIFF*> tiffs(planes, nullptr);
+    std::string failure;
+    for (std::size_t i = 0; i < planes; ++i) {
+        files[i].size = 0;
+        memory[i].sink = &files[i];
+        TIFF* tiff = OpenTiff(memory[i], "w");
+        if (tiff == nullptr) return "TIFFClientOpen failed";
+        tiffs[i] = tiff;
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(page.width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(page.lines));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(page.planes[i].bitsPerPixel));
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(1));
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_MINISWHITE));
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_PACKBITS));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    }
+    for (int y = 0; y < page.lines && failure.empty(); ++y) {
+        for (std::size_t i = 0; i < planes; ++i) {
+            auto* line = const_cast<unsigned char*>(page.planes[i].Line(y));
+            if (TIFFWriteScanline(tiffs[i], line, static_cast<uint32_t>(y), 0) != 1) {
+                failure = "TIFFWriteScanline failed";
+                break;
+            }
+        }
+    }
+    for (TIFF* tiff : tiffs) TIFFClose(tiff);
+    return failure;
+}
+
+std::string CheckLibtiff(const Page& page, std::vector<ByteSink>& files) {
+    for (std::size_t i = 0; i < page.planes.size(); ++i) {
+        MemoryFile file{&files[i], 0};
+        TIFF* tiff = OpenTiff(file, "r");
+        if (tiff == nullptr) return "a TIFF cannot be read back";
+        std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
+        std::string failure;
+        if (line.size() != static_cast<std::size_t>(page.planes[i].stride)) failure = "TIFF scanline size differs";
+        for (int y = 0; y < page.lines && failure.empty(); ++y) {
+            if (TIFFReadScanline(tiff, line.data(), static_cast<uint32_t>(y), 0) != 1 ||
+                std::memcmp(line.data(), page.planes[i].Line(y), line.size()) != 0) {
+                failure = "TIFF plane " + std::to_string(i) + " line " + std::to_string(y) + " differs";
+            }
+        }
+        TIFFClose(tiff);
+        if (!failure.empty()) return failure;
+    }
+    return "";
+}
+
+void RunMemcpy(const Page& page, std::vector<std::vector<unsigned char>>& lineBuffers) {
+    for (int y = 0; y < page.lines; ++y) {
+        for (std::size_t i = 0; i < page.planes.size(); ++i) {
+            const PlaneImage& plane = page.planes[i];
+            std::memcpy(lineBuffers[i].data(), plane.Line(y), static_cast<std::size_t>(plane.stride));
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
+}  // namespace inkband::bench
