@@ -3,13 +3,12 @@
 // Exit status: 0 a complete job; 1 a stream that is not one (broken,
 // incomplete or empty), the verdict naming the offset; 2 a command line or a
 // file that cannot be used.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "cli/command_line.h"
 #include "inspect/inspection.h"
 #include "jobs/mode_catalog.h"
 #include "jobs/page_index.h"
@@ -67,18 +66,12 @@ int main(int argc, char** argv) {
                                "inks on white paper; needs --index or --entry")
                     ->type_name("DIR");
     app.add_flag("--planes", planes, "With --png, also one greyscale picture per plane")->needs(png);
-    app.add_option("--scale", scale, "With --png, shrink the pictures N times each way (1 to 1000)")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000))
+    inkband::cli::AddWholeNumber(app, "--scale", scale, 1, 1000,
+                                 "With --png, shrink the pictures N times each way (1 to 1000)")
         ->needs(png);
     (void)formFeedFlag;
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
-        return Problem(error.what());
-    }
+    if (const int status = inkband::cli::Parse(app, argc, argv); status >= 0) return status;
     if (png->count() > 0 && pngFolder.empty()) return Problem("--png: '' names no folder");
     if (png->count() > 0 && index->count() == 0 && entry->count() == 0) {
         return Problem("--png needs --index or --entry: the stream does not carry the planes' bit depths and packing");

@@ -3,11 +3,10 @@
 // bits per pixel, packing), the planes the printer receives, and the band
 // height. Each entry's settings go through the library's settings check and
 // page setup, so an entry the library refuses shows.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 
+#include "cli/command_line.h"
 #include "inkband/output.h"
 #include "jobs/mode_catalog.h"
 #include "jobs/settings_builder.h"
@@ -44,13 +43,7 @@ int main(int argc, char** argv) {
         "library refuses one.",
         "inkband-modes"};
     app.set_version_flag("--version", std::string("inkband-modes ") + INKBAND_VERSION);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
-        std::fprintf(stderr, "inkband-modes: %s\n", error.what());
-        return 2;
-    }
+    if (const int status = inkband::cli::Parse(app, argc, argv); status >= 0) return status;
     std::printf("entry  group optA grade optC optD  band  input planes (levels/bits, p: packed)  output planes\n");
     int refused = 0;
     for (const CatalogEntry& entry : ModeCatalog()) {
