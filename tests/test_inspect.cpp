@@ -168,6 +168,10 @@ TEST(Inspect, VerdictsOnWholeCutAndSpoiltJobs) {
     narrow.pages[0].width = 30;
     jobs::PageIndex shallow = job.index;
     shallow.pages[0].lines = 20;  // the page has ink on line 20
+    jobs::PageIndex sized = job.index;  // as the print tools write it, with the stream's length
+    sized.length = job.stream.size();
+    jobs::PageIndex undersized = sized;
+    undersized.length = job.stream.size() - 1;
     jobs::PageIndex onePage = job.index;
     onePage.pages.resize(1);  // the second job header falls inside page 1
     const jobs::PageIndex blankPage{false, {{0, 'K', 40, 16}}};
@@ -205,6 +209,11 @@ TEST(Inspect, VerdictsOnWholeCutAndSpoiltJobs) {
         {"cut inside a frame", Head(job.stream, band + 2), {}, Verdict::kIncomplete, band + 2, "bytes of its frame"},
         {"cut after a raster skip, as if the page's last line were blank", Head(job.stream, skip + 7), {},
          Verdict::kComplete, 0, "a standard job of 2 pages"},
+        {"the same cut, the index giving the stream's length", Head(job.stream, skip + 7), WithIndex(sized),
+         Verdict::kIncomplete, skip + 7, "the index gives the job " + std::to_string(job.stream.size()) + " bytes"},
+        {"the whole job with its length", job.stream, WithIndex(sized), Verdict::kComplete, 0, "of 2 pages"},
+        {"a stream longer than its index says", job.stream, WithIndex(undersized), Verdict::kBroken,
+         job.stream.size() - 1, "runs on past its end"},
         {"cut after a plane set", Head(job.stream, band), {}, Verdict::kIncomplete, band, "after the plane-set command"},
         {"cut between a band's commands", Head(job.stream, secondBand), {}, Verdict::kIncomplete, secondBand,
          "inside the band that begins at offset " + std::to_string(band) + ": 1 of its 5"},

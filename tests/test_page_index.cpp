@@ -20,6 +20,7 @@ TEST(PageIndex, WrittenIndexReadsBack) {
     std::string error;
     ASSERT_TRUE(jobs::ParsePageIndex(jobs::PageIndexText(index), read, error)) << error;
     EXPECT_EQ(read.formFeed, true);
+    EXPECT_FALSE(read.length.has_value());
     ASSERT_EQ(read.pages.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read.pages[i].offset, index.pages[i].offset);
@@ -27,6 +28,9 @@ TEST(PageIndex, WrittenIndexReadsBack) {
         EXPECT_EQ(read.pages[i].width, index.pages[i].width);
         EXPECT_EQ(read.pages[i].lines, index.pages[i].lines);
     }
+    index.length = 123456789999ULL;
+    ASSERT_TRUE(jobs::ParsePageIndex(jobs::PageIndexText(index), read, error)) << error;
+    EXPECT_EQ(read.length, index.length);
 }
 
 TEST(PageIndex, RefusesWhatIsNoIndex) {
@@ -56,6 +60,12 @@ TEST(PageIndex, RefusesWhatIsNoIndex) {
         {"offsets fall", head + R"([{"offset": 9, "entry": "A", "width": 1, "lines": 1},
                                     {"offset": 8, "entry": "A", "width": 1, "lines": 1}]})",
          "page 2: offset 8 lies before"},
+        {"a negative length", R"({"format": "inkband page index", "version": 1, "formFeed": false, "length": -5,
+                                  "pages": []})",
+         "\"length\" -5 is out of range"},
+        {"a page past the length", R"({"format": "inkband page index", "version": 1, "formFeed": false,
+                                       "length": 8, "pages": [{"offset": 9, "entry": "A", "width": 1, "lines": 1}]})",
+         "page 1: offset 9 lies past the stream's length 8"},
     };
     for (const Case& c : cases) {
         PageIndex index;

@@ -264,6 +264,16 @@ void JobCheck::Finish() {
             }
         }
     }
+    if (decoder_.ok() && expect_.index != nullptr && expect_.index->length && end != *expect_.index->length) {
+        const uint64_t length = *expect_.index->length;
+        const std::string given = "the index gives the job " + std::to_string(length) + " bytes";
+        if (end < length) {
+            Incomplete(end, "the stream ends at offset " + std::to_string(end) + ": " + given);
+        } else {
+            Broken(length, "the stream runs on past its end: " + given + ", the stream has " + std::to_string(end));
+        }
+        return;
+    }
     if (!decoder_.Finish()) return;
     if (decoder_.LastCommand() == decoder::CommandKind::kPlaneSet) {
         Incomplete(end, "the stream stops after the plane-set command at offset " +

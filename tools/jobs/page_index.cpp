@@ -53,7 +53,9 @@ std::string PageIndexText(const PageIndex& index) {
                          {"width", page.width},
                          {"lines", page.lines}});
     }
-    const Json document = {{"format", kFormat}, {"version", kVersion}, {"formFeed", index.formFeed}, {"pages", pages}};
+    Json document = {{"format", kFormat}, {"version", kVersion}, {"formFeed", index.formFeed}};
+    if (index.length) document["length"] = *index.length;
+    document["pages"] = pages;
     return document.dump(2) + "\n";
 }
 
@@ -74,6 +76,11 @@ bool ParsePageIndex(const std::string& text, PageIndex& index, std::string& erro
 
     PageIndex result;
     result.formFeed = formFeed->get<bool>();
+    if (document.contains("length")) {
+        int64_t length = 0;
+        if (!NumberField(document, "length", 0, INT64_MAX, length, error, "the index")) return false;
+        result.length = static_cast<uint64_t>(length);
+    }
     for (std::size_t i = 0; i < pages->size(); ++i) {
         const Json& page = (*pages)[i];
         const std::string where = "page " + std::to_string(i + 1);
@@ -93,6 +100,10 @@ bool ParsePageIndex(const std::string& text, PageIndex& index, std::string& erro
         }
         if (!result.pages.empty() && static_cast<uint64_t>(offset) < result.pages.back().offset) {
             return Fail(error, where + ": offset " + std::to_string(offset) + " lies before the previous page's");
+        }
+        if (result.length && static_cast<uint64_t>(offset) > *result.length) {
+            return Fail(error, where + ": offset " + std::to_string(offset) + " lies past the stream's length " +
+                                   std::to_string(*result.length));
         }
         result.pages.push_back({static_cast<uint64_t>(offset), entry->get<std::string>()[0],
                                 static_cast<int32_t>(width), static_cast<int32_t>(lines)});

@@ -7,6 +7,7 @@
 //     "format": "inkband page index",
 //     "version": 1,
 //     "formFeed": false,
+//     "length": 1048576,
 //     "pages": [
 //       {"offset": 0, "entry": "K", "width": 2975, "lines": 4209},
 //       ...
@@ -15,10 +16,13 @@
 //
 // offset: the stream byte at which the page's first command begins;
 // entry: the mode entry letter 'A'..'N'; width: pixels per line; lines: the
-// page's length in raster lines.
+// page's length in raster lines; length (optional): the whole stream's
+// length in bytes, so that a stream cut short after a whole command (which
+// can read as a shorter job) is caught.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@ struct IndexedPage {
 struct PageIndex {
     bool formFeed = false;
     std::vector<IndexedPage> pages;
+    std::optional<uint64_t> length = {};  // the stream's bytes, when the writer knew them
 };
 
 // The index as JSON text.
@@ -42,7 +47,7 @@ std::string PageIndexText(const PageIndex& index);
 // Reads JSON text: true, or false with `error` naming what is wrong (not
 // JSON, another format or version, a missing or mistyped field, an entry
 // that is no mode entry, a width outside 0..32767, a negative line count,
-// offsets that do not rise).
+// offsets that do not rise, a page that begins past the stream's length).
 bool ParsePageIndex(const std::string& text, PageIndex& index, std::string& error);
 
 // The same from and to a file; errors name the file and the system's reason.

@@ -53,6 +53,7 @@ public:
         result_.moduleSeconds = driven.moduleSeconds;
         result_.lines = driven.lines;
         result_.ok = driven.ok();
+        if (result_.ok) result_.index.length = result_.stream.bytes;
         if (!result_.ok && result_.error.empty() && !result_.stopped) result_.error = ModuleFailure(driven);
         stages_ = PageStages{};
         return std::move(result_);
