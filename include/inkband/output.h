@@ -230,7 +230,7 @@ int16_t OutputInitPart(OutputContext **handle, const JobSettings *settings);
  *          counts). *chunks is not written.
  *          Line width: whatever its pixels, a line always fits when each of
  *          its planes has at most 7,740 pixels at 4 bits (in a ten-plane
- *          mode, per input plane), 15,480 at 2 bits, 19,348 in a 3-level
+ *          mode, per input plane), 15,480 at 2 bits, 19,350 in a 3-level
  *          plane that is packed five pixels to a byte, or 30,960 at 1 bit,
  *          in modes of 16 lines a band; in modes of 8 lines a band (1-bit
  *          planes only) every line up to 32,767 pixels fits. Past those
