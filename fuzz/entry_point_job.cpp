@@ -462,7 +462,7 @@ struct Job {
         if (status != OUTPUT_STATUS_NO_MEMORY) Require(allocationsAfter == allocationsBefore, "a refused call allocated");
         if (hadContext) {
             const test::ContextSnapshot after = test::Snapshot(*handle);
-            RequireThat(after.blocks == before.blocks,
+            RequireThat(after.SameBlocks(before),
                         [&] { return std::string(name) + " was refused but changed the job's output blocks"; });
             RequireThat(blocksOnly || after.fields == before.fields,
                         [&] { return std::string(name) + " was refused but changed the job's state"; });

@@ -14,17 +14,32 @@ void AddPosition(std::vector<int64_t>& fields, const LinePosition& p) {
     Add(fields, {p.firstByte, p.lastByte, p.lineInBand, p.lineNumber, p.bandIndex, p.blankState});
 }
 
+bool SpareRoom(const OutputBlock& block, const OutputBlock& head) {
+    return &block != &head && (block.base == nullptr || block.cursor == block.base);
+}
+
 void AddChain(ContextSnapshot& snapshot, const OutputBlock& head) {
+    std::size_t blocks = 0;
+    std::size_t bytes = 0;
+    for (const OutputBlock* block = &head; block != nullptr; block = block->next) {
+        if (SpareRoom(*block, head)) continue;
+        ++blocks;
+        if (block->base != nullptr) bytes += static_cast<std::size_t>(block->cursor - block->base);
+    }
+    snapshot.blockSizes.reserve(snapshot.blockSizes.size() + blocks);
+    snapshot.blockBytes.reserve(snapshot.blockBytes.size() + bytes);
+    snapshot.fields.reserve(snapshot.fields.size() + blocks);
     for (const OutputBlock* block = &head; block != nullptr; block = block->next) {
         // Blocks after the head that hold nothing are spare room, not output:
         // empty blocks appended to the command chain by a call that then
         // failed, and records that a failed append left without a buffer.
-        if (block != &head && (block->base == nullptr || block->cursor == block->base)) continue;
+        if (SpareRoom(*block, head)) continue;
         if (block->base == nullptr) {
-            snapshot.blocks.emplace_back();
+            snapshot.blockSizes.push_back(0);
             continue;
         }
-        snapshot.blocks.emplace_back(block->base, block->cursor);
+        snapshot.blockSizes.push_back(block->cursor - block->base);
+        snapshot.blockBytes.insert(snapshot.blockBytes.end(), block->base, block->cursor);
         snapshot.fields.push_back(block->used);
     }
 }

@@ -10,10 +10,18 @@
 
 namespace inkband::test {
 
+// The blocks are kept as one run of bytes and a size per block, not a vector
+// per block: a job can hold thousands of pending command blocks (a raster
+// skip over two billion lines), and the fuzz targets take a snapshot before
+// every call that may be refused.
 struct ContextSnapshot {
     std::vector<int64_t> fields;
-    std::vector<std::vector<unsigned char>> blocks;
+    std::vector<int64_t> blockSizes;         // each block's bytes (0 for one without a buffer)
+    std::vector<unsigned char> blockBytes;   // the blocks' contents, one after another
 
+    bool SameBlocks(const ContextSnapshot& other) const {
+        return blockSizes == other.blockSizes && blockBytes == other.blockBytes;
+    }
     bool operator==(const ContextSnapshot&) const = default;
 };
 
