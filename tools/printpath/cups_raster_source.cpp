@@ -9,11 +9,22 @@
 #include <cstdint>
 #include <cstring>
 
+#include "jobs/line_limits.h"
+
 namespace inkband::printpath {
 
 namespace {
 
 constexpr uint32_t kMaxLines = 0x7FFFFFFF;  // line numbers are signed 32-bit
+// The longest line of any page the print path takes: the settings' widest
+// line of four 16-bit colours. A compressed raster's header that asks for
+// longer lines is refused before libcups has it whole.
+constexpr uint64_t kMaxLineBytes = uint64_t{jobs::kMaxLineWidth} * 4 * 2;
+// What is read from a descriptor at once for a compressed raster.
+constexpr std::size_t kStageBytes = 65536;
+// An Apple raster's page header: bits per pixel in byte 0, the width as a
+// big-endian number in bytes 12 to 15.
+constexpr std::size_t kAppleWidthEnd = 16;
 
 // libcups' last raster error, without its line end; "" for none.
 std::string RasterError() {
@@ -125,6 +136,9 @@ bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std
 CupsRasterSource::CupsRasterSource(int fd, std::string name, bool ownsFd)
     : fd_(fd), ownsFd_(ownsFd), name_(std::move(name)) {}
 
+CupsRasterSource::CupsRasterSource(std::span<const unsigned char> bytes, std::string name)
+    : memory_(bytes), name_(std::move(name)) {}
+
 CupsRasterSource::~CupsRasterSource() {
     if (raster_ != nullptr) cupsRasterClose(raster_);
     if (ownsFd_) close(fd_);
@@ -150,6 +164,12 @@ SourceStatus CupsRasterSource::NextPage(PageFormat& format) {
     const unsigned got = cupsRasterReadHeader2(raster_, &header);
     readingHeader_ = false;
     if (got == 0) {
+        if (refusedLineBytes_ != 0) {
+            return Fail(name_ + ": page " + std::to_string(page_ + 1) + ": lines of " +
+                        std::to_string(refusedLineBytes_) + " bytes are not taken (at most " +
+                        std::to_string(kMaxLineBytes) + ": " + std::to_string(jobs::kMaxLineWidth) +
+                        " pixels of four 16-bit colours)");
+        }
         // The end of the stream, or a header that libcups refuses.
         const std::string reason = RasterError();
         const std::string refused = RefusedHeader();
@@ -159,8 +179,7 @@ SourceStatus CupsRasterSource::NextPage(PageFormat& format) {
         }
         if (!reason.empty()) return Fail(name_ + ": page " + std::to_string(page_ + 1) + ": " + reason);
         // Bytes after the last page that make no header: a stream cut
-        // short. (Compressed rasters are read ahead, so this sees only
-        // uncompressed ones.)
+        // short.
         if (bytesRead_ > bytesAtPageEnd_) {
             return Fail(name_ + " ends inside the header of page " + std::to_string(page_ + 1));
         }
@@ -188,20 +207,81 @@ bool CupsRasterSource::ReadLine(unsigned char* line) {
 
 ssize_t CupsRasterSource::Read(void* context, unsigned char* buffer, size_t bytes) {
     auto* source = static_cast<CupsRasterSource*>(context);
-    for (;;) {
-        const ssize_t got = read(source->fd_, buffer, bytes);
-        if (got < 0 && errno == EINTR) continue;
-        if (got > 0) {
-            source->bytesRead_ += static_cast<uint64_t>(got);
-            const auto count = static_cast<std::size_t>(got);
-            for (std::size_t i = 0; i < count && source->syncBytes_ < 4; ++i) source->sync_[source->syncBytes_++] = buffer[i];
-            if (source->readingHeader_ && source->header_.size() < sizeof(cups_page_header2_t)) {
-                source->header_.append(reinterpret_cast<const char*>(buffer),
-                                       std::min(count, sizeof(cups_page_header2_t) - source->header_.size()));
-            }
-        }
+    if (bytes == 0) return 0;
+    if (!source->Compressed()) {
+        const ssize_t got = source->Fetch(buffer, bytes);
+        if (got > 0) source->Handed(buffer, static_cast<std::size_t>(got));
         return got;
     }
+    // A byte at a time: libcups keeps nothing read ahead.
+    if (source->readingHeader_ && source->HeaderLinesTooLong()) {
+        errno = EFBIG;
+        return -1;
+    }
+    if (source->stagedNext_ == source->staged_.size()) {
+        source->staged_.resize(kStageBytes);
+        const ssize_t got = source->Fetch(source->staged_.data(), kStageBytes);
+        source->staged_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        source->stagedNext_ = 0;
+        if (got <= 0) return got;
+    }
+    buffer[0] = source->staged_[source->stagedNext_++];
+    source->Handed(buffer, 1);
+    return 1;
+}
+
+ssize_t CupsRasterSource::Fetch(unsigned char* buffer, std::size_t bytes) {
+    if (fd_ < 0) {
+        const std::size_t count = std::min(bytes, memory_.size() - memoryRead_);
+        if (count > 0) std::memcpy(buffer, memory_.data() + memoryRead_, count);
+        memoryRead_ += count;
+        return static_cast<ssize_t>(count);
+    }
+    for (;;) {
+        const ssize_t got = read(fd_, buffer, bytes);
+        if (got < 0 && errno == EINTR) continue;
+        return got;
+    }
+}
+
+void CupsRasterSource::Handed(const unsigned char* bytes, std::size_t count) {
+    bytesRead_ += count;
+    for (std::size_t i = 0; i < count && syncBytes_ < 4; ++i) sync_[syncBytes_++] = bytes[i];
+    if (readingHeader_ && header_.size() < sizeof(cups_page_header2_t)) {
+        header_.append(reinterpret_cast<const char*>(bytes), std::min(count, sizeof(cups_page_header2_t) - header_.size()));
+    }
+}
+
+bool CupsRasterSource::Compressed() const {
+    if (syncBytes_ < 4) return false;
+    uint32_t sync = 0;
+    std::memcpy(&sync, sync_, 4);
+    return sync == CUPS_RASTER_SYNCv2 || sync == CUPS_RASTER_REVSYNCv2 || sync == CUPS_RASTER_SYNCapple ||
+           sync == CUPS_RASTER_REVSYNCapple;
+}
+
+bool CupsRasterSource::HeaderLinesTooLong() {
+    uint32_t sync = 0;
+    std::memcpy(&sync, sync_, 4);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header_.data());
+    uint32_t lineBytes = 0;
+    if (sync == CUPS_RASTER_SYNCapple || sync == CUPS_RASTER_REVSYNCapple) {
+        if (header_.size() < kAppleWidthEnd) return false;
+        const uint32_t width = (uint32_t{bytes[12]} << 24) | (uint32_t{bytes[13]} << 16) | (uint32_t{bytes[14]} << 8) |
+                               uint32_t{bytes[15]};
+        // As libcups reckons it, in 32 bits.
+        lineBytes = static_cast<uint32_t>(width * bytes[0]) / 8;
+    } else {
+        constexpr std::size_t at = offsetof(cups_page_header2_t, cupsBytesPerLine);
+        if (header_.size() < at + 4) return false;
+        std::memcpy(&lineBytes, bytes + at, 4);
+        if (sync == CUPS_RASTER_REVSYNCv2) {
+            lineBytes = (lineBytes >> 24) | ((lineBytes >> 8) & 0xFF00u) | ((lineBytes << 8) & 0xFF0000u) | (lineBytes << 24);
+        }
+    }
+    if (lineBytes <= kMaxLineBytes) return false;
+    refusedLineBytes_ = lineBytes;
+    return true;
 }
 
 std::string CupsRasterSource::RefusedHeader() const {

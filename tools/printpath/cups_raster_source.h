@@ -1,12 +1,23 @@
-// Raster pages read with libcups' raster API from a file descriptor: CUPS
-// raster v1, v2 and v3 and PWG raster alike.
+// Raster pages read with libcups' raster API from a file descriptor or from
+// bytes in memory: CUPS raster v1, v2 and v3 and PWG raster alike.
+//
+// A compressed raster (v2, PWG) is handed to libcups a byte at a time, so
+// that libcups never holds bytes read ahead: each page header comes through
+// while it is read, and one whose lines are longer than any page the print
+// path takes is refused before libcups has it whole (libcups would set
+// aside a buffer of the line's length for it first, up to 4 GiB); and where
+// the last page ends is known, so a stream cut inside a later header is
+// told from a stream that ends.
 #pragma once
 
 #include <cups/raster.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "printpath/raster_source.h"
 
@@ -22,6 +33,8 @@ public:
     // Reads `fd`, which stays open and the caller's unless `ownsFd`;
     // `name` names the input in errors.
     CupsRasterSource(int fd, std::string name, bool ownsFd = false);
+    // Reads `bytes`, which stay the caller's and must outlive the source.
+    CupsRasterSource(std::span<const unsigned char> bytes, std::string name);
     ~CupsRasterSource() override;
     CupsRasterSource(const CupsRasterSource&) = delete;
     CupsRasterSource& operator=(const CupsRasterSource&) = delete;
@@ -34,12 +47,26 @@ public:
 
 private:
     static ssize_t Read(void* context, unsigned char* buffer, size_t bytes);
+    // Up to `bytes` of the input into `buffer`: the count, 0 at its end, -1
+    // on a failure (errno says which).
+    ssize_t Fetch(unsigned char* buffer, std::size_t bytes);
+    // Notes `count` bytes handed to libcups.
+    void Handed(const unsigned char* bytes, std::size_t count);
+    bool Compressed() const;
+    // While a compressed raster's header comes: whether its bytes so far
+    // give lines longer than kMaxLineBytes (noted in refusedLineBytes_).
+    bool HeaderLinesTooLong();
     // Why libcups refused the header it read last, from its bytes.
     std::string RefusedHeader() const;
 
-    int fd_;
-    bool ownsFd_;
-    uint64_t bytesRead_ = 0;     // from fd_ so far
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    std::span<const unsigned char> memory_;  // the input when there is no fd_
+    std::size_t memoryRead_ = 0;
+    std::vector<unsigned char> staged_;      // compressed input read, not yet handed on
+    std::size_t stagedNext_ = 0;
+    uint64_t refusedLineBytes_ = 0;
+    uint64_t bytesRead_ = 0;     // handed to libcups so far
     uint64_t bytesAtPageEnd_ = 0;
     unsigned char sync_[4] = {};
     std::size_t syncBytes_ = 0;
