@@ -34,6 +34,16 @@ std::string RasterError() {
     return text;
 }
 
+// An enumerated field of a header as the number it holds: a raster may hold
+// any number there, which the enumeration's type need not be able to hold.
+template <typename Enumeration>
+unsigned NumberIn(const Enumeration& field) {
+    static_assert(sizeof field == sizeof(unsigned));
+    unsigned number = 0;
+    std::memcpy(&number, &field, sizeof number);
+    return number;
+}
+
 std::string SpaceNumber(unsigned space) {
     switch (space) {
         case CUPS_CSPACE_RGBA: return "RGBA";
@@ -66,9 +76,10 @@ bool SpaceOf(unsigned space, ColourSpace& out) {
 
 bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std::string& error) {
     PageFormat result;
-    if (!SpaceOf(header.cupsColorSpace, result.space)) {
-        error = "colour space " + SpaceNumber(header.cupsColorSpace) +
-                " is not taken (W, sW, K, RGB, sRGB, CMY, CMYK and KCMY are)";
+    const unsigned space = NumberIn(header.cupsColorSpace);
+    const unsigned order = NumberIn(header.cupsColorOrder);
+    if (!SpaceOf(space, result.space)) {
+        error = "colour space " + SpaceNumber(space) + " is not taken (W, sW, K, RGB, sRGB, CMY, CMYK and KCMY are)";
         return false;
     }
     const unsigned bits = header.cupsBitsPerColor;
@@ -76,10 +87,10 @@ bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std
         error = std::to_string(bits) + " bits per colour are not taken (1, 2, 4, 8 and 16 are)";
         return false;
     }
-    if (header.cupsColorOrder != CUPS_ORDER_CHUNKED && header.cupsColorOrder != CUPS_ORDER_BANDED) {
-        error = header.cupsColorOrder == CUPS_ORDER_PLANAR
+    if (order != CUPS_ORDER_CHUNKED && order != CUPS_ORDER_BANDED) {
+        error = order == CUPS_ORDER_PLANAR
                     ? std::string("planar colour order is not taken (chunky and banded are)")
-                    : "colour order " + std::to_string(header.cupsColorOrder) + " is not taken (chunky and banded are)";
+                    : "colour order " + std::to_string(order) + " is not taken (chunky and banded are)";
         return false;
     }
     if (header.cupsWidth == 0 || header.cupsHeight == 0) {
@@ -100,7 +111,7 @@ bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std
     result.colours = ColoursOf(result.space);
     const uint64_t width = header.cupsWidth;
     uint64_t expectedBytes = 0;
-    if (header.cupsColorOrder == CUPS_ORDER_CHUNKED) {
+    if (order == CUPS_ORDER_CHUNKED) {
         result.order = ColourOrder::kChunky;
         // Three colours under 8 bits are stored padded to four.
         const unsigned slots = result.colours == 3 && bits < 8 ? 4u : static_cast<unsigned>(result.colours);
@@ -275,9 +286,7 @@ bool CupsRasterSource::HeaderLinesTooLong() {
         constexpr std::size_t at = offsetof(cups_page_header2_t, cupsBytesPerLine);
         if (header_.size() < at + 4) return false;
         std::memcpy(&lineBytes, bytes + at, 4);
-        if (sync == CUPS_RASTER_REVSYNCv2) {
-            lineBytes = (lineBytes >> 24) | ((lineBytes >> 8) & 0xFF00u) | ((lineBytes << 8) & 0xFF0000u) | (lineBytes << 24);
-        }
+        if (sync == CUPS_RASTER_REVSYNCv2) lineBytes = __builtin_bswap32(lineBytes);
     }
     if (lineBytes <= kMaxLineBytes) return false;
     refusedLineBytes_ = lineBytes;
