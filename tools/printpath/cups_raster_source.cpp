@@ -22,6 +22,10 @@ constexpr uint32_t kMaxLines = 0x7FFFFFFF;  // line numbers are signed 32-bit
 constexpr uint64_t kMaxLineBytes = uint64_t{jobs::kMaxLineWidth} * 4 * 2;
 // What is read from a descriptor at once for a compressed raster.
 constexpr std::size_t kStageBytes = 65536;
+// libcups fills its read-ahead buffer of a compressed raster, twice a line
+// and at least 64 KiB, with requests of its whole size; its other requests
+// are for the bytes it needs, a header or a run of pixels, far less.
+constexpr std::size_t kReadAheadRequest = 65536;
 // An Apple raster's page header: bits per pixel in byte 0, the width as a
 // big-endian number in bytes 12 to 15.
 constexpr std::size_t kAppleWidthEnd = 16;
@@ -219,26 +223,48 @@ bool CupsRasterSource::ReadLine(unsigned char* line) {
 ssize_t CupsRasterSource::Read(void* context, unsigned char* buffer, size_t bytes) {
     auto* source = static_cast<CupsRasterSource*>(context);
     if (bytes == 0) return 0;
-    if (!source->Compressed()) {
+    if (!source->compressed_) {
         const ssize_t got = source->Fetch(buffer, bytes);
         if (got > 0) source->Handed(buffer, static_cast<std::size_t>(got));
         return got;
     }
-    // A byte at a time: libcups keeps nothing read ahead.
-    if (source->readingHeader_ && source->HeaderLinesTooLong()) {
-        errno = EFBIG;
-        return -1;
+    // A compressed raster: libcups asks for exactly the bytes it needs, or
+    // to fill its read-ahead buffer (at least 64 KiB); that gets one byte,
+    // so libcups never holds bytes read ahead.
+    std::size_t count = bytes < kReadAheadRequest ? bytes : 1;
+    if (!source->readingHeader_ && source->stagedNext_ < source->stagedEnd_) {
+        // Pixels, from what is staged: the common case.
+        count = std::min(count, source->stagedEnd_ - source->stagedNext_);
+        if (count == 1) {
+            buffer[0] = source->staged_[source->stagedNext_];
+        } else {
+            std::memcpy(buffer, source->staged_.data() + source->stagedNext_, count);
+        }
+        source->stagedNext_ += count;
+        source->bytesRead_ += count;
+        return static_cast<ssize_t>(count);
     }
-    if (source->stagedNext_ == source->staged_.size()) {
+    if (source->readingHeader_) {
+        if (source->HeaderLinesTooLong()) {
+            errno = EFBIG;
+            return -1;
+        }
+        // Up to the line length first, so that it is judged before the rest.
+        const std::size_t judged = source->LineBytesEnd();
+        if (source->header_.size() < judged) count = std::min(count, judged - source->header_.size());
+    }
+    if (source->stagedNext_ == source->stagedEnd_) {
         source->staged_.resize(kStageBytes);
         const ssize_t got = source->Fetch(source->staged_.data(), kStageBytes);
-        source->staged_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         source->stagedNext_ = 0;
+        source->stagedEnd_ = got > 0 ? static_cast<std::size_t>(got) : 0;
         if (got <= 0) return got;
     }
-    buffer[0] = source->staged_[source->stagedNext_++];
-    source->Handed(buffer, 1);
-    return 1;
+    count = std::min(count, source->stagedEnd_ - source->stagedNext_);
+    std::memcpy(buffer, source->staged_.data() + source->stagedNext_, count);
+    source->stagedNext_ += count;
+    source->Handed(buffer, count);
+    return static_cast<ssize_t>(count);
 }
 
 ssize_t CupsRasterSource::Fetch(unsigned char* buffer, std::size_t bytes) {
@@ -257,7 +283,10 @@ ssize_t CupsRasterSource::Fetch(unsigned char* buffer, std::size_t bytes) {
 
 void CupsRasterSource::Handed(const unsigned char* bytes, std::size_t count) {
     bytesRead_ += count;
-    for (std::size_t i = 0; i < count && syncBytes_ < 4; ++i) sync_[syncBytes_++] = bytes[i];
+    if (syncBytes_ < 4) {
+        for (std::size_t i = 0; i < count && syncBytes_ < 4; ++i) sync_[syncBytes_++] = bytes[i];
+        compressed_ = Compressed();
+    }
     if (readingHeader_ && header_.size() < sizeof(cups_page_header2_t)) {
         header_.append(reinterpret_cast<const char*>(bytes), std::min(count, sizeof(cups_page_header2_t) - header_.size()));
     }
@@ -271,21 +300,29 @@ bool CupsRasterSource::Compressed() const {
            sync == CUPS_RASTER_REVSYNCapple;
 }
 
+bool CupsRasterSource::Apple() const {
+    uint32_t sync = 0;
+    std::memcpy(&sync, sync_, 4);
+    return sync == CUPS_RASTER_SYNCapple || sync == CUPS_RASTER_REVSYNCapple;
+}
+
+std::size_t CupsRasterSource::LineBytesEnd() const {
+    return Apple() ? kAppleWidthEnd : offsetof(cups_page_header2_t, cupsBytesPerLine) + 4;
+}
+
 bool CupsRasterSource::HeaderLinesTooLong() {
+    if (header_.size() < LineBytesEnd()) return false;
     uint32_t sync = 0;
     std::memcpy(&sync, sync_, 4);
     const auto* bytes = reinterpret_cast<const unsigned char*>(header_.data());
     uint32_t lineBytes = 0;
-    if (sync == CUPS_RASTER_SYNCapple || sync == CUPS_RASTER_REVSYNCapple) {
-        if (header_.size() < kAppleWidthEnd) return false;
+    if (Apple()) {
         const uint32_t width = (uint32_t{bytes[12]} << 24) | (uint32_t{bytes[13]} << 16) | (uint32_t{bytes[14]} << 8) |
                                uint32_t{bytes[15]};
         // As libcups reckons it, in 32 bits.
         lineBytes = static_cast<uint32_t>(width * bytes[0]) / 8;
     } else {
-        constexpr std::size_t at = offsetof(cups_page_header2_t, cupsBytesPerLine);
-        if (header_.size() < at + 4) return false;
-        std::memcpy(&lineBytes, bytes + at, 4);
+        std::memcpy(&lineBytes, bytes + offsetof(cups_page_header2_t, cupsBytesPerLine), 4);
         if (sync == CUPS_RASTER_REVSYNCv2) lineBytes = __builtin_bswap32(lineBytes);
     }
     if (lineBytes <= kMaxLineBytes) return false;

@@ -1,8 +1,9 @@
 // Raster pages read with libcups' raster API from a file descriptor or from
 // bytes in memory: CUPS raster v1, v2 and v3 and PWG raster alike.
 //
-// A compressed raster (v2, PWG) is handed to libcups a byte at a time, so
-// that libcups never holds bytes read ahead: each page header comes through
+// A compressed raster (v2, PWG, Apple) is handed to libcups as it asks for
+// it, but when libcups would fill its read-ahead buffer it gets one byte:
+// libcups never holds bytes read ahead. So each page header comes through
 // while it is read, and one whose lines are longer than any page the print
 // path takes is refused before libcups has it whole (libcups would set
 // aside a buffer of the line's length for it first, up to 4 GiB); and where
@@ -52,7 +53,11 @@ private:
     ssize_t Fetch(unsigned char* buffer, std::size_t bytes);
     // Notes `count` bytes handed to libcups.
     void Handed(const unsigned char* bytes, std::size_t count);
+    // Whether the sync word read marks a compressed raster; an Apple one.
     bool Compressed() const;
+    bool Apple() const;
+    // How many bytes of a compressed raster's header give its line length.
+    std::size_t LineBytesEnd() const;
     // While a compressed raster's header comes: whether its bytes so far
     // give lines longer than kMaxLineBytes (noted in refusedLineBytes_).
     bool HeaderLinesTooLong();
@@ -63,8 +68,10 @@ private:
     bool ownsFd_ = false;
     std::span<const unsigned char> memory_;  // the input when there is no fd_
     std::size_t memoryRead_ = 0;
-    std::vector<unsigned char> staged_;      // compressed input read, not yet handed on
-    std::size_t stagedNext_ = 0;
+    bool compressed_ = false;                // known from the sync word
+    std::vector<unsigned char> staged_;      // compressed input read ahead: what lies
+    std::size_t stagedNext_ = 0;             // from stagedNext_ to stagedEnd_ is not
+    std::size_t stagedEnd_ = 0;              // yet handed on
     uint64_t refusedLineBytes_ = 0;
     uint64_t bytesRead_ = 0;     // handed to libcups so far
     uint64_t bytesAtPageEnd_ = 0;
