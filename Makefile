@@ -12,12 +12,15 @@ BENCH_PACKAGES := libbenchmark-dev libtiff-dev
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
 WINE_PREFIX := build/windows/wine-prefix
-# The fuzz programs: clang with libFuzzer and the sanitizer runtimes.
+# The fuzz programs: clang with libFuzzer and the sanitizer runtimes; the
+# raster input target reads its rasters with libcups (installed, like the
+# print path's packages, without its recommended packages).
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_PRINT_PACKAGES := libcups2-dev
 # make fuzz: seconds per target, targets run at once, the targets.
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
-FUZZ_TARGETS ?= entry_points allocation_failures stream_decoder run_length
+FUZZ_TARGETS ?= entry_points allocation_failures stream_decoder run_length raster_input
 
 .PHONY: all deps windows-deps fuzz-deps bench-deps build demo bench test test-release test-sanitize test-tsan test-windows fuzz clean
 
@@ -32,6 +35,7 @@ windows-deps:
 
 fuzz-deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	@sh scripts/ensure-packages.sh --no-recommends $(FUZZ_PRINT_PACKAGES)
 
 bench-deps: deps
 	@sh scripts/ensure-packages.sh $(BENCH_PACKAGES)

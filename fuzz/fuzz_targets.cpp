@@ -11,6 +11,11 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"allocation_failures", &FuzzAllocationFailures},
         {"stream_decoder", &FuzzStreamDecoder},
         {"run_length", &FuzzRunLength},
+#ifdef INKBAND_FUZZ_RASTER_INPUT
+        {"raster_input", &FuzzRasterInput},
+#else
+        {"raster_input", nullptr},
+#endif
     };
     return kTargets;
 }

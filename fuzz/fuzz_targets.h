@@ -26,15 +26,22 @@ int FuzzStreamDecoder(const uint8_t* data, std::size_t size);
 // worst-case size, decoded back to the line.
 int FuzzRunLength(const uint8_t* data, std::size_t size);
 
-// Raster input through the CUPS filter's page handling belongs here once the
-// filter exists: a FuzzRasterInput beside these, a row in FuzzTargets(), a
-// line in fuzz/CMakeLists.txt and a seed folder fuzz/corpus/raster_input.
+#ifdef INKBAND_FUZZ_RASTER_INPUT
+// Raster input through the CUPS raster filter's page handling: any raster,
+// read by libcups, printed through the print path and the module
+// (raster_input_target.cpp has the format). Only where the print path is
+// built (Linux, with libcups).
+int FuzzRasterInput(const uint8_t* data, std::size_t size);
+#endif
 
 struct FuzzTarget {
     const char* name;  // also the corpus folder's name
+    // Null for a target this build does not have (raster_input outside the
+    // builds with the print path): its corpus is skipped.
     int (*run)(const uint8_t* data, std::size_t size);
 };
 
+// Every target, those this build does not have too.
 std::span<const FuzzTarget> FuzzTargets();
 
 // Prints "fuzz check failed: <what>" to standard error and aborts.

@@ -11,7 +11,7 @@ namespace {
 
 inkband::fuzz::FuzzTarget NamedTarget() {
     for (const inkband::fuzz::FuzzTarget& target : inkband::fuzz::FuzzTargets()) {
-        if (std::strcmp(target.name, INKBAND_FUZZ_TARGET_NAME) == 0) return target;
+        if (std::strcmp(target.name, INKBAND_FUZZ_TARGET_NAME) == 0 && target.run != nullptr) return target;
     }
     inkband::fuzz::CheckFailed("no fuzz target of this program's name");
 }

@@ -1,11 +1,13 @@
 // Writes the seed corpora: jobs like those the tests run (every mode entry,
 // two-page and form-feed jobs, the refusals the tests check), the same jobs
-// with allocations failing, the streams those jobs send, and lines for the
-// run-length coder. Each file is named seed-<what>; reproducers of findings
-// sit beside them as finding-<what>.
+// with allocations failing, the streams those jobs send, lines for the
+// run-length coder and, where the print path is built, small rasters of
+// every kind libcups reads. Each file is named seed-<what>; reproducers of
+// findings sit beside them as finding-<what>.
 //
 //   inkband_fuzz_seeds CORPUS_FOLDER     (fuzz/corpus)
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,9 @@
 #include "entry_point_job.h"
 #include "job_input.h"
 #include "jobs/mode_catalog.h"
+#ifdef INKBAND_FUZZ_RASTER_INPUT
+#include "raster_input.h"
+#endif
 
 namespace inkband::fuzz {
 namespace {
@@ -329,6 +334,150 @@ std::vector<Seed> RunLengthSeeds() {
     return seeds;
 }
 
+#ifdef INKBAND_FUZZ_RASTER_INPUT
+// A page of a raster: its header and its lines, a pattern of every value.
+struct RasterPage {
+    cups_page_header2_t header;
+    std::vector<unsigned char> pixels;  // cupsBytesPerLine x cupsHeight
+};
+
+RasterPage MakeRasterPage(cups_cspace_t space, unsigned bits, cups_order_t order, unsigned width, unsigned height) {
+    RasterPage page;
+    cups_page_header2_t& h = page.header;
+    std::memset(&h, 0, sizeof h);
+    const unsigned colours = space == CUPS_CSPACE_K || space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW ? 1
+                             : space == CUPS_CSPACE_CMYK || space == CUPS_CSPACE_KCMY                   ? 4
+                                                                                                        : 3;
+    h.HWResolution[0] = h.HWResolution[1] = 300;
+    h.cupsWidth = width;
+    h.cupsHeight = height;
+    h.cupsColorSpace = space;
+    h.cupsColorOrder = order;
+    h.cupsBitsPerColor = bits;
+    h.cupsNumColors = colours;
+    h.cupsInteger[0] = 1;  // an Apple raster's page count
+    if (order == CUPS_ORDER_CHUNKED) {
+        h.cupsBitsPerPixel = (colours == 3 && bits < 8 ? 4 : colours) * bits;
+        h.cupsBytesPerLine = (width * h.cupsBitsPerPixel + 7) / 8;
+    } else {
+        h.cupsBitsPerPixel = bits;
+        h.cupsBytesPerLine = colours * ((width * bits + 7) / 8);
+    }
+    page.pixels.resize(std::size_t{h.cupsBytesPerLine} * height);
+    for (std::size_t i = 0; i < page.pixels.size(); ++i) {
+        const std::size_t x = i % h.cupsBytesPerLine;
+        const std::size_t y = i / h.cupsBytesPerLine;
+        // Paper on the left, ink growing to the right, a band of solid ink.
+        page.pixels[i] = x < 4 ? 0 : static_cast<unsigned char>(y % 5 == 4 ? 0xFF : x * 29 + y * 7);
+    }
+    return page;
+}
+
+ssize_t AppendRaster(void* context, unsigned char* bytes, size_t length) {
+    auto* raster = static_cast<std::vector<unsigned char>*>(context);
+    raster->insert(raster->end(), bytes, bytes + length);
+    return static_cast<ssize_t>(length);
+}
+
+// The pages as libcups writes them in `mode` (CUPS raster v3, compressed v2,
+// PWG or Apple raster).
+std::vector<unsigned char> WriteRaster(cups_mode_t mode, std::vector<RasterPage> pages) {
+    std::vector<unsigned char> raster;
+    cups_raster_t* writer = cupsRasterOpenIO(&AppendRaster, &raster, mode);
+    for (RasterPage& page : pages) {
+        cupsRasterWriteHeader2(writer, &page.header);
+        cupsRasterWritePixels(writer, page.pixels.data(), static_cast<unsigned>(page.pixels.size()));
+    }
+    cupsRasterClose(writer);
+    return raster;
+}
+
+// A page as CUPS raster v1 (a v1 header, its 420 bytes) or v3 written by
+// hand, in this machine's byte order or turned round (16-bit samples too).
+std::vector<unsigned char> HandWrittenRaster(bool version1, bool turnedRound, RasterPage page) {
+    cups_page_header2_t& h = page.header;
+    const uint32_t sync = version1 ? (turnedRound ? CUPS_RASTER_REVSYNCv1 : CUPS_RASTER_SYNCv1)
+                                   : (turnedRound ? CUPS_RASTER_REVSYNC : CUPS_RASTER_SYNC);
+    if (turnedRound) {
+        auto* numbers = reinterpret_cast<unsigned char*>(&h.AdvanceDistance);
+        const std::size_t count = (sizeof h - offsetof(cups_page_header2_t, AdvanceDistance)) / 4;
+        for (std::size_t i = 0; i < count; ++i) {
+            uint32_t value = 0;
+            std::memcpy(&value, numbers + 4 * i, 4);
+            value = __builtin_bswap32(value);
+            std::memcpy(numbers + 4 * i, &value, 4);
+        }
+        if (page.header.cupsBitsPerColor == __builtin_bswap32(16u)) {
+            for (std::size_t i = 0; i + 1 < page.pixels.size(); i += 2) std::swap(page.pixels[i], page.pixels[i + 1]);
+        }
+    }
+    std::vector<unsigned char> raster(4);
+    std::memcpy(raster.data(), &sync, 4);
+    const auto* header = reinterpret_cast<const unsigned char*>(&h);
+    raster.insert(raster.end(), header, header + (version1 ? sizeof(cups_page_header_t) : sizeof h));
+    raster.insert(raster.end(), page.pixels.begin(), page.pixels.end());
+    return raster;
+}
+
+std::vector<Seed> RasterSeeds() {
+    std::vector<Seed> seeds;
+    const auto add = [&](const std::string& name, char letter, bool formFeed, bool dither, int copies, RasterSync sync,
+                         const std::vector<unsigned char>& raster) {
+        seeds.push_back({"seed-" + name, WriteRasterInput(EntryIndex(letter), formFeed, dither, copies, sync, raster)});
+    };
+    const auto page = MakeRasterPage;
+    add("v3-srgb8-two-pages-entry-b", 'B', false, false, 1, RasterSync::kV3,
+        WriteRaster(CUPS_RASTER_WRITE, {page(CUPS_CSPACE_SRGB, 8, CUPS_ORDER_CHUNKED, 40, 12),
+                                        page(CUPS_CSPACE_SRGB, 8, CUPS_ORDER_CHUNKED, 24, 9)}));
+    add("v2-cmyk1-banded-entry-k", 'K', false, false, 1, RasterSync::kV2,
+        WriteRaster(CUPS_RASTER_WRITE_COMPRESSED, {page(CUPS_CSPACE_CMYK, 1, CUPS_ORDER_BANDED, 48, 10)}));
+    add("pwg-sgray8-entry-c-dither", 'C', false, true, 1, RasterSync::kPwg,
+        WriteRaster(CUPS_RASTER_WRITE_PWG, {page(CUPS_CSPACE_SW, 8, CUPS_ORDER_CHUNKED, 36, 16)}));
+    add("pwg-rgb16-two-pages-entry-l-form-feed", 'L', true, false, 1, RasterSync::kPwg,
+        WriteRaster(CUPS_RASTER_WRITE_PWG, {page(CUPS_CSPACE_RGB, 16, CUPS_ORDER_CHUNKED, 20, 8),
+                                            page(CUPS_CSPACE_RGB, 16, CUPS_ORDER_CHUNKED, 16, 8)}));
+    add("apple-srgb8-entry-h", 'H', false, false, 1, RasterSync::kApple,
+        WriteRaster(CUPS_RASTER_WRITE_APPLE, {page(CUPS_CSPACE_SRGB, 8, CUPS_ORDER_CHUNKED, 30, 8)}));
+    add("v3-kcmy16-entry-n-form-feed-two-copies", 'N', true, false, 2, RasterSync::kV3,
+        WriteRaster(CUPS_RASTER_WRITE, {page(CUPS_CSPACE_KCMY, 16, CUPS_ORDER_CHUNKED, 18, 10)}));
+    add("v3-cmy4-banded-entry-f", 'F', false, false, 1, RasterSync::kV3,
+        WriteRaster(CUPS_RASTER_WRITE, {page(CUPS_CSPACE_CMY, 4, CUPS_ORDER_BANDED, 33, 12)}));
+    add("v1-w2-entry-e", 'E', false, true, 1, RasterSync::kV1,
+        HandWrittenRaster(true, false, page(CUPS_CSPACE_W, 2, CUPS_ORDER_CHUNKED, 50, 9)));
+    add("v1-turned-round-k8-entry-a", 'A', false, false, 1, RasterSync::kV1TurnedRound,
+        HandWrittenRaster(true, true, page(CUPS_CSPACE_K, 8, CUPS_ORDER_CHUNKED, 28, 17)));
+    add("v3-turned-round-rgb16-entry-g", 'G', false, false, 1, RasterSync::kV3TurnedRound,
+        HandWrittenRaster(false, true, page(CUPS_CSPACE_RGB, 16, CUPS_ORDER_CHUNKED, 12, 8)));
+    add("own-sync-v3-cmy2-entry-m", 'M', false, false, 3, RasterSync::kOwn,
+        WriteRaster(CUPS_RASTER_WRITE, {page(CUPS_CSPACE_CMY, 2, CUPS_ORDER_CHUNKED, 25, 6)}));
+
+    // Refused: cut inside the pixels and inside the second header, a page
+    // wider than the entry takes, a colour space the print path does not
+    // take, settings that select no mode, a compressed header whose lines
+    // would be gigabytes long.
+    const std::vector<unsigned char> twoPages =
+        WriteRaster(CUPS_RASTER_WRITE, {page(CUPS_CSPACE_K, 8, CUPS_ORDER_CHUNKED, 30, 10),
+                                        page(CUPS_CSPACE_K, 8, CUPS_ORDER_CHUNKED, 30, 10)});
+    add("cut-inside-the-pixels", 'D', false, false, 1, RasterSync::kV3,
+        std::vector<unsigned char>(twoPages.begin(), twoPages.begin() + 4 + sizeof(cups_page_header2_t) + 150));
+    add("cut-inside-the-second-header", 'D', false, false, 1, RasterSync::kV3,
+        std::vector<unsigned char>(twoPages.begin(), twoPages.end() - 300 - 1000));
+    add("wider-than-entry-k-takes", 'K', false, false, 1, RasterSync::kV3,
+        WriteRaster(CUPS_RASTER_WRITE, {page(CUPS_CSPACE_K, 1, CUPS_ORDER_CHUNKED, 8000, 1)}));
+    add("cie-lab-not-taken", 'B', false, false, 1, RasterSync::kV2,
+        WriteRaster(CUPS_RASTER_WRITE_COMPRESSED, {page(CUPS_CSPACE_CIELab, 8, CUPS_ORDER_CHUNKED, 8, 2)}));
+    seeds.push_back({"seed-settings-select-no-mode",
+                     WriteRasterInput(14, false, false, 1, RasterSync::kV3,
+                                      WriteRaster(CUPS_RASTER_WRITE, {page(CUPS_CSPACE_K, 8, CUPS_ORDER_CHUNKED, 8, 2)}))});
+    RasterPage huge = page(CUPS_CSPACE_K, 8, CUPS_ORDER_CHUNKED, 8, 2);
+    std::vector<unsigned char> gigabytes = WriteRaster(CUPS_RASTER_WRITE_COMPRESSED, {huge});
+    const uint32_t lineBytes = 0xF0000000u;
+    std::memcpy(gigabytes.data() + 4 + offsetof(cups_page_header2_t, cupsBytesPerLine), &lineBytes, 4);
+    add("v2-lines-of-gigabytes", 'B', false, false, 1, RasterSync::kV2, gigabytes);
+    return seeds;
+}
+#endif
+
 bool Write(const fs::path& folder, const std::vector<Seed>& seeds) {
     std::error_code error;
     fs::create_directories(folder, error);
@@ -359,5 +508,8 @@ int main(int argc, char** argv) {
                          Write(folder / "allocation_failures", AllocationSeeds(jobs)) &&
                          Write(folder / "stream_decoder", StreamSeeds(jobs)) &&
                          Write(folder / "run_length", RunLengthSeeds());
+#ifdef INKBAND_FUZZ_RASTER_INPUT
+    if (written && !Write(folder / "raster_input", RasterSeeds())) return 1;
+#endif
     return written ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 // past findings alike, so that a fixed finding stays fixed in every build
 // (the release and sanitizer builds, and the Windows build under wine).
 // A target's checks abort on a fault, and the test named last reports the
-// file.
+// file. The corpus of a target this build does not have (raster input
+// outside the builds with the print path) is skipped, saying so; when that
+// leaves nothing to run the exit status is 77, which CTest reports as a
+// skipped test.
 //
 //   test_fuzz_corpus CORPUS_FOLDER TARGET...        every file of each target
 //   test_fuzz_corpus CORPUS_FOLDER TARGET/FILE...   single files
@@ -24,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using inkband::fuzz::FuzzTarget;
+
+constexpr int kSkipped = 77;  // the tests' SKIP_RETURN_CODE
 
 class CorpusFile : public testing::Test {
 public:
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s CORPUS_FOLDER TARGET...\n", argv[0]);
         return 2;
     }
+    int registered = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         const std::size_t slash = argument.find('/');
@@ -97,7 +103,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no fuzz target named %s\n", name.c_str());
             return 2;
         }
+        if (target->run == nullptr) {
+            std::printf("skipped: this build has no fuzz target %s, so its corpus is not replayed\n", name.c_str());
+            continue;
+        }
         RegisterCorpus(argv[1], *target, slash == std::string::npos ? "" : argument.substr(slash + 1));
+        ++registered;
     }
+    if (registered == 0) return kSkipped;
     return RUN_ALL_TESTS();
 }

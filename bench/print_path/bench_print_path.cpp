@@ -3,6 +3,9 @@
 // Y at 4, K at 3), split by stage:
 //
 //   RasterRead  libcups reads the page's lines from a file in memory
+//               (CUPS raster v3)
+//   RasterReadPwg  the same from the page as PWG raster, compressed, which
+//               reaches libcups a byte at a time
 //   Colour      CMYK lines to the entry's tone lines
 //   Halftone    tone lines to levels (error diffusion; and the dither)
 //   Pack        levels to packed plane lines with their blank margins
@@ -55,15 +58,16 @@ std::vector<int> Levels() {
 // that each stage can be timed alone.
 struct Page {
     int fd = -1;                          // the CUPS raster, in memory
+    int pwgFd = -1;                       // the same as PWG raster
     std::vector<unsigned char> raster;    // the pixels, line after line
     std::vector<std::vector<unsigned char>> tones;   // per plane, the whole page
     std::vector<std::vector<unsigned char>> levels;  // per plane, the whole page
     std::vector<std::vector<printpath::Span>> spans;
 };
 
-void WriteRaster(Page& page) {
-    page.fd = memfd_create("page.ras", 0);
-    cups_raster_t* raster = cupsRasterOpen(page.fd, CUPS_RASTER_WRITE);
+int WriteRaster(Page& page, cups_mode_t mode) {
+    const int fd = memfd_create("page.ras", 0);
+    cups_raster_t* raster = cupsRasterOpen(fd, mode);
     cups_page_header2_t header;
     std::memset(&header, 0, sizeof header);
     header.HWResolution[0] = header.HWResolution[1] = kDpi;
@@ -78,11 +82,13 @@ void WriteRaster(Page& page) {
     cupsRasterWriteHeader2(raster, &header);
     cupsRasterWritePixels(raster, page.raster.data(), static_cast<unsigned>(page.raster.size()));
     cupsRasterClose(raster);
+    return fd;
 }
 
 // Colour, levels and spans of the whole page, once.
 void Prepare(Page& page) {
-    WriteRaster(page);
+    page.fd = WriteRaster(page, CUPS_RASTER_WRITE);
+    page.pwgFd = WriteRaster(page, CUPS_RASTER_WRITE_PWG);
     const jobs::CatalogEntry& entry = Entry();
     const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
     const std::size_t size = std::size_t{kWidth} * kHeight;
@@ -165,12 +171,11 @@ void BM_Memcpy(benchmark::State& state) {
     Label(state);
 }
 
-void BM_RasterRead(benchmark::State& state) {
-    const Page& page = PageOf(state);
+void RasterRead(benchmark::State& state, int fd) {
     std::vector<unsigned char> line(std::size_t{kWidth} * 4);
     for (auto _ : state) {
-        lseek(page.fd, 0, SEEK_SET);
-        printpath::CupsRasterSource source(page.fd, "page");
+        lseek(fd, 0, SEEK_SET);
+        printpath::CupsRasterSource source(fd, "page");
         printpath::PageFormat format;
         source.NextPage(format);
         for (uint32_t y = 0; y < kHeight; ++y) source.ReadLine(line.data());
@@ -178,6 +183,9 @@ void BM_RasterRead(benchmark::State& state) {
     }
     Label(state);
 }
+
+void BM_RasterRead(benchmark::State& state) { RasterRead(state, PageOf(state).fd); }
+void BM_RasterReadPwg(benchmark::State& state) { RasterRead(state, PageOf(state).pwgFd); }
 
 void BM_Colour(benchmark::State& state) {
     const Page& page = PageOf(state);
@@ -317,6 +325,7 @@ constexpr int kDocument = 1;
 
 BENCHMARK(BM_Memcpy)->Arg(kPhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterRead)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterReadPwg)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Colour)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Halftone)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalftoneDither)->Arg(kPhoto)->Arg(kDocument)->Unit(benchmark::kMillisecond);

@@ -320,6 +320,10 @@ TEST(Packing, ANewLineStartsFromZerosWhateverTheModuleWrote) {
 
 // ---------------------------------------------------------------- sources
 
+std::span<const unsigned char> Bytes(const std::string& bytes) {
+    return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+}
+
 // A raster written with libcups: `pages` pages of `format`, line y of page p
 // filled with the byte p * 16 + y.
 std::string WriteRaster(const std::string& path, cups_mode_t mode, cups_cspace_t space, unsigned bits, unsigned width,
@@ -367,27 +371,92 @@ TEST(CupsRaster, EveryVersionReadsBackPageByPage) {
         {"pwg 16-bit grey", CUPS_RASTER_WRITE_PWG, CUPS_CSPACE_SW, 16},
     };
     for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const std::string path = WriteRaster(folder + "/" + std::string(kind.name) + ".ras", kind.mode, kind.space,
-                                             kind.bits, 7, 5, 2);
-        std::string error;
-        const std::unique_ptr<printpath::RasterSource> source = printpath::OpenRasterFile(path, error);
-        ASSERT_TRUE(source) << error;
-        for (int p = 0; p < 2; ++p) {
-            PageFormat format;
-            ASSERT_EQ(source->NextPage(format), printpath::SourceStatus::kPage) << source->error();
-            EXPECT_EQ(format.width, 7u);
-            EXPECT_EQ(format.height, 5u);
-            EXPECT_EQ(format.xdpi, 300u);
-            EXPECT_EQ(format.bitsPerColour, static_cast<int>(kind.bits));
-            std::vector<unsigned char> line(format.bytesPerLine);
-            for (int y = 0; y < 5; ++y) {
-                ASSERT_TRUE(source->ReadLine(line.data())) << source->error();
-                EXPECT_EQ(line, std::vector<unsigned char>(format.bytesPerLine, static_cast<unsigned char>(p * 16 + y)));
+        for (const bool fromMemory : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (fromMemory ? " from memory" : " from a file"));
+            const std::string path = WriteRaster(folder + "/" + std::string(kind.name) + ".ras", kind.mode, kind.space,
+                                                 kind.bits, 7, 5, 2);
+            const std::string bytes = ReadFile(path);
+            std::string error;
+            const std::unique_ptr<printpath::RasterSource> source =
+                fromMemory ? std::make_unique<printpath::CupsRasterSource>(Bytes(bytes), "memory")
+                           : printpath::OpenRasterFile(path, error);
+            ASSERT_TRUE(source) << error;
+            for (int p = 0; p < 2; ++p) {
+                PageFormat format;
+                ASSERT_EQ(source->NextPage(format), printpath::SourceStatus::kPage) << source->error();
+                EXPECT_EQ(format.width, 7u);
+                EXPECT_EQ(format.height, 5u);
+                EXPECT_EQ(format.xdpi, 300u);
+                EXPECT_EQ(format.bitsPerColour, static_cast<int>(kind.bits));
+                std::vector<unsigned char> line(format.bytesPerLine);
+                for (int y = 0; y < 5; ++y) {
+                    ASSERT_TRUE(source->ReadLine(line.data())) << source->error();
+                    EXPECT_EQ(line,
+                              std::vector<unsigned char>(format.bytesPerLine, static_cast<unsigned char>(p * 16 + y)));
+                }
             }
+            PageFormat format;
+            EXPECT_EQ(source->NextPage(format), printpath::SourceStatus::kEnd) << source->error();
         }
+    }
+}
+
+// Compressed rasters reach libcups a byte at a time: a header whose lines
+// are longer than any page takes is refused before libcups has it whole
+// (it would set aside a buffer of that length first), and a stream cut
+// inside a later header is told from one that ends, as uncompressed.
+TEST(CupsRaster, CompressedHeadersAskingTooMuchOrCutShortAreRefused) {
+    const std::string folder = TestFolder("stages-raster-refused");
+    const auto written = [&](const char* name, cups_mode_t mode) {
+        return ReadFile(WriteRaster(folder + "/" + name + ".ras", mode, CUPS_CSPACE_K, 8, 40, 3, 2));
+    };
+    // The line length of the first header, in the header's byte order.
+    const auto withLineBytes = [](std::string raster, uint32_t lineBytes, bool turnedRound) {
+        if (turnedRound) lineBytes = __builtin_bswap32(lineBytes);
+        std::memcpy(raster.data() + 4 + offsetof(cups_page_header2_t, cupsBytesPerLine), &lineBytes, 4);
+        return raster;
+    };
+    const std::string v3 = written("v3", CUPS_RASTER_WRITE);
+    const std::string v2 = written("v2", CUPS_RASTER_WRITE_COMPRESSED);
+    const std::string pwg = written("pwg", CUPS_RASTER_WRITE_PWG);
+    // An Apple raster of one page whose width, at 8 bits a pixel, asks for
+    // lines of 0x10000000 bytes.
+    std::string apple = "UNIRAST";
+    apple.append(1, '\0');
+    apple.append("\0\0\0\1", 4);
+    std::string appleHeader(32, '\0');
+    appleHeader[0] = 8;                       // bits per pixel
+    appleHeader[12] = 0x10;                   // width 0x10000000
+    appleHeader[19] = 1;                      // one line
+    appleHeader[23] = 100;                    // 100 dpi
+    apple += appleHeader;
+    const std::size_t secondHeader = 4 + sizeof(cups_page_header2_t) + 3 * 40;  // uncompressed
+    const struct {
+        const char* name;
+        std::string raster;
+        int pages;             // read before the failure
+        const char* reason;
+    } cases[] = {
+        {"v2 lines of 4 GiB", withLineBytes(v2, 0xF0000000u, false), 0, "page 1: lines of 4026531840 bytes are not taken"},
+        {"pwg lines of 4 GiB", withLineBytes(pwg, 0xFFFFFFF0u, true), 0, "page 1: lines of 4294967280 bytes are not taken"},
+        {"pwg lines one byte too long", withLineBytes(pwg, 262137, true), 0, "lines of 262137 bytes are not taken (at most 262136"},
+        {"pwg lines at the most taken", withLineBytes(pwg, 262136, true), 0, "262136 bytes per line do not match 40 pixels"},
+        {"apple lines of 256 MiB", apple, 0, "page 1: lines of 268435456 bytes are not taken"},
+        {"v3 cut inside the second header", v3.substr(0, secondHeader + 100), 1, "ends inside the header of page 2"},
+        {"v2 cut inside the second header", v2.substr(0, v2.size() - 40), 1, "ends inside the header of page 2"},
+        {"pwg cut inside the second header", pwg.substr(0, pwg.size() - 1000), 1, "ends inside the header of page 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printpath::CupsRasterSource source(Bytes(c.raster), "the raster");
         PageFormat format;
-        EXPECT_EQ(source->NextPage(format), printpath::SourceStatus::kEnd) << source->error();
+        for (int p = 0; p < c.pages; ++p) {
+            ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+            std::vector<unsigned char> line(format.bytesPerLine);
+            for (uint32_t y = 0; y < format.height; ++y) ASSERT_TRUE(source.ReadLine(line.data())) << source.error();
+        }
+        EXPECT_EQ(source.NextPage(format), printpath::SourceStatus::kError);
+        EXPECT_NE(source.error().find(c.reason), std::string::npos) << source.error();
     }
 }
 

@@ -20,43 +20,13 @@
 
 #include "filter/filter_main.h"
 #include "filter/queue_options.h"
+#include "filter/raster_job.h"
 #include "jobs/page_index.h"
 #include "printpath/cups_raster_source.h"
-#include "printpath/print_job.h"
 
 namespace {
 
 using namespace inkband;
-
-// The raster's pages once for every copy: the input is read again from its
-// start (a pipe is first spooled to a temporary file for that).
-class CopiesSource : public printpath::RasterSource {
-public:
-    CopiesSource(int fd, std::string name, int copies) : fd_(fd), name_(std::move(name)), copies_(copies) {
-        raster_ = std::make_unique<printpath::CupsRasterSource>(fd_, name_);
-    }
-    printpath::SourceStatus NextPage(printpath::PageFormat& format) override {
-        for (;;) {
-            const printpath::SourceStatus status = raster_->NextPage(format);
-            if (status == printpath::SourceStatus::kError) return Fail(raster_->error());
-            if (status == printpath::SourceStatus::kPage || ++copy_ >= copies_) return status;
-            raster_.reset();
-            if (lseek(fd_, 0, SEEK_SET) != 0) return Fail("cannot read " + name_ + " again: " + std::strerror(errno));
-            raster_ = std::make_unique<printpath::CupsRasterSource>(fd_, name_);
-        }
-    }
-    bool ReadLine(unsigned char* line) override {
-        if (raster_->ReadLine(line)) return true;
-        return FailLine(raster_->error());
-    }
-
-private:
-    int fd_;
-    std::string name_;
-    int copies_;
-    int copy_ = 0;
-    std::unique_ptr<printpath::CupsRasterSource> raster_;
-};
 
 // A descriptor that can be read again from its start: `fd` itself when it
 // is a regular file, else a temporary copy of all it holds.
@@ -133,16 +103,20 @@ int main(int argc, char** argv) {
     printpath::PlaneDumpWriter dump;
     if (!arguments.dumpPlanes.empty() && !dump.Open(arguments.dumpPlanes, error)) return Fail(error);
 
-    CopiesSource source(fd, name, arguments.copies);
-    const jobs::CatalogEntry& entry = *jobs::EntryForChoice(request.choice);
-    const std::unique_ptr<printpath::PageSupplier> pages = printpath::RasterPages(source, entry);
+    // Each copy reads the input again from its start.
+    filter::RasterJob job;
+    job.raster = [fd, name](int copy, std::string& failure) -> std::unique_ptr<printpath::RasterSource> {
+        if (copy > 0 && lseek(fd, 0, SEEK_SET) != 0) {
+            failure = "cannot read " + name + " again: " + std::strerror(errno);
+            return nullptr;
+        }
+        return std::make_unique<printpath::CupsRasterSource>(fd, name);
+    };
+    job.copies = arguments.copies;
+    job.request = request;
+    job.stop = &filter::cancelled;
+    job.dump = arguments.dumpPlanes.empty() ? nullptr : &dump;
     printpath::DescriptorSink sink(STDOUT_FILENO, "standard output");
-    printpath::PrintOptions options;
-    options.choice = request.choice;
-    options.formFeed = request.formFeed;
-    options.halftone = request.halftone;
-    options.stop = &filter::cancelled;
-    options.dump = arguments.dumpPlanes.empty() ? nullptr : &dump;
     printpath::PrintEvents events;
     events.pageStarted = [](const printpath::PageInfo& page) {
         filter::Message("INFO", "Printing page " + std::to_string(page.number) + ": " + std::to_string(page.width) + " x " +
@@ -154,7 +128,7 @@ int main(int argc, char** argv) {
         std::fflush(stderr);
     };
 
-    const printpath::PrintResult result = printpath::PrintPages(*pages, options, sink, events);
+    const printpath::PrintResult result = filter::PrintRasterJob(job, sink, events);
     if (!dump.Close(error)) return Fail(error);
     if (result.stopped) {
         filter::Message("INFO", "Job cancelled after " + std::to_string(result.pages) + " page(s)");

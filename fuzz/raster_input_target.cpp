@@ -1,0 +1,166 @@
+// Raster input through rastertoinkband's page handling (filter/raster_job.h):
+// a CUPS, PWG or Apple raster with any header fields and any pixel data, cut
+// anywhere, read by libcups from memory, converted to the mode entry's
+// planes, halftoned, packed and printed through the module, the stream kept
+// in memory. The input (raster_input.h has the writing side):
+//
+//   byte 0     the job request: bits 0-3 the mode entry in the job kit's
+//              catalog order (14 and 15: settings that select no mode),
+//              bit 4 a form-feed job, bit 5 ordered dither, bits 6-7 the
+//              copies less one
+//   byte 1     the sync word, modulo 8: CUPS raster v3, v1 and v2 in this
+//              machine's byte order, then the same turned round (v2 turned
+//              round is PWG raster), the Apple raster file header, or none
+//              (the raster brings its own)
+//   the rest   the raster after its sync word
+//
+// Checked: the job completes, or is refused with a reason. A completed job's
+// stream passes the stream decoder and the job check against the page index
+// the job reports: every page where the index says, whole, at its entry's
+// band height and planes, with no ink below its lines or beyond its width.
+// A refused job's stream so far breaks no rule of the wire format. Under
+// the sanitizers nothing faults or leaks, and no header, however large its
+// numbers, makes the run ask for gigabytes.
+//
+// One input does bounded work: pages that the job would print pass only
+// while they fit a budget of pixels and lines (pages wider than the entry
+// takes cost nothing: they are refused before a line is read), so that a
+// compressed raster, whose few bytes may stand for millions of lines, runs
+// in well under a second too. A page past the budget ends the job as a
+// source failure would.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decoder/stream_decoder.h"
+#include "filter/raster_job.h"
+#include "fuzz_targets.h"
+#include "inspect/job_check.h"
+#include "jobs/line_limits.h"
+#include "jobs/mode_catalog.h"
+#include "printpath/cups_raster_source.h"
+#include "raster_input.h"
+
+namespace inkband::fuzz {
+
+namespace {
+
+void Require(bool condition, const char* what) {
+    if (!condition) CheckFailed(what);
+}
+
+// What the pages of one input may cost in all: width plus kLineCost for
+// each line, summed over its lines.
+constexpr uint64_t kPixelBudget = uint64_t{1} << 18;
+constexpr uint64_t kLineCost = 64;
+constexpr int kMaxPages = 12;
+
+struct Budget {
+    uint64_t left = kPixelBudget;
+    int pages = 0;
+};
+
+// The raster as the filter reads it, with the pages it would print held to
+// the budget.
+class BudgetedRaster : public printpath::RasterSource {
+public:
+    BudgetedRaster(std::span<const unsigned char> raster, int32_t widestLine, Budget& budget)
+        : raster_(raster, "the raster"), widestLine_(widestLine), budget_(budget) {}
+
+    printpath::SourceStatus NextPage(printpath::PageFormat& format) override {
+        const printpath::SourceStatus status = raster_.NextPage(format);
+        if (status == printpath::SourceStatus::kError) return Fail(raster_.error());
+        if (status != printpath::SourceStatus::kPage || format.width > static_cast<uint32_t>(widestLine_)) return status;
+        const uint64_t cost = uint64_t{format.height} * (format.width + kLineCost);
+        if (++budget_.pages > kMaxPages || cost > budget_.left) return Fail("the page is past this input's budget");
+        budget_.left -= cost;
+        return status;
+    }
+    bool ReadLine(unsigned char* line) override {
+        if (raster_.ReadLine(line)) return true;
+        return FailLine(raster_.error());
+    }
+
+private:
+    printpath::CupsRasterSource raster_;
+    int32_t widestLine_;
+    Budget& budget_;
+};
+
+class MemorySink : public printpath::StreamSink {
+public:
+    bool Write(const unsigned char* data, std::size_t length) override {
+        bytes.insert(bytes.end(), data, data + length);
+        return true;
+    }
+    std::vector<unsigned char> bytes;
+};
+
+// The stream of a completed job against its page index.
+void CheckCompletedJob(const std::vector<unsigned char>& stream, const printpath::PrintResult& result,
+                       const jobs::CatalogEntry& entry, bool formFeed) {
+    Require(result.error.empty(), "a completed job reported an error");
+    Require(result.pages >= 1, "a completed job printed no page");
+    Require(result.index.pages.size() == static_cast<std::size_t>(result.pages),
+            "the page index does not list every page printed");
+    Require(result.stream.bytes == stream.size(), "the job counted other bytes than it sent");
+    decoder::StreamDecoder decoder;
+    inspect::JobExpectations expect;
+    expect.kind = formFeed ? inspect::JobKind::kFormFeed : inspect::JobKind::kStandard;
+    expect.index = &result.index;
+    expect.entry = &entry;
+    inspect::JobCheck check(decoder, expect);
+    decoder.SetListener(&check);
+    check.Configure();
+    decoder.Feed(stream.data(), stream.size());
+    check.Finish();
+    if (!decoder.ok()) CheckFailed(("a completed job's stream does not pass: " + decoder.error()).c_str());
+    Require(check.summary().pages == result.index.pages.size(), "the stream holds other pages than the index");
+}
+
+// The stream a refused job sent before it stopped: whole commands only.
+void CheckRefusedJob(const std::vector<unsigned char>& stream, const printpath::PrintResult& result) {
+    Require(!result.error.empty(), "a job was refused without a reason");
+    Require(!result.stopped, "a job without a stop flag stopped");
+    decoder::StreamDecoder decoder;
+    decoder.Feed(stream.data(), stream.size());
+    decoder.Finish();
+    if (!decoder.ok() && !decoder.incomplete()) {
+        CheckFailed(("a refused job's stream breaks the wire format: " + decoder.error()).c_str());
+    }
+}
+
+}  // namespace
+
+int FuzzRasterInput(const uint8_t* data, std::size_t size) {
+    const RasterInput input = ReadRasterInput(data, size);
+    filter::RasterJob job;
+    const std::span<const jobs::CatalogEntry> catalog = jobs::ModeCatalog();
+    const jobs::CatalogEntry* entry = input.entry < catalog.size() ? &catalog[input.entry] : nullptr;
+    if (entry != nullptr) {
+        job.request.choice = entry->choice;
+    } else {
+        job.request.choice.gradeCode = 0;  // selects no mode entry
+        Require(jobs::EntryForChoice(job.request.choice) == nullptr, "grade 0 selects a mode entry");
+    }
+    job.request.formFeed = input.formFeed;
+    job.request.halftone = input.halftone;
+    job.copies = input.copies;
+    Budget budget;
+    const int32_t widestLine = entry != nullptr ? jobs::EntryLineLimit(*entry).pixels : 0;
+    job.raster = [&](int, std::string&) -> std::unique_ptr<printpath::RasterSource> {
+        return std::make_unique<BudgetedRaster>(input.raster, widestLine, budget);
+    };
+
+    MemorySink sink;
+    const printpath::PrintResult result = filter::PrintRasterJob(job, sink);
+    if (result.ok) {
+        Require(entry != nullptr, "settings that select no mode printed a job");
+        CheckCompletedJob(sink.bytes, result, *entry, input.formFeed);
+    } else {
+        CheckRefusedJob(sink.bytes, result);
+    }
+    return 0;
+}
+
+}  // namespace inkband::fuzz
