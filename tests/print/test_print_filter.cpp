@@ -186,8 +186,10 @@ TEST_P(FilterPrintsTestPage, DecodedPlanesAreTheFilterPlanesAndColoursLandRight)
     const ModeInfo mode = DescribeMode(c.entry);
     for (std::size_t page = 0; page < 2; ++page) {
         SCOPED_TRACE(testing::Message() << "page " << page + 1);
+        // Every line handed to the module is in the stream, in a form-feed
+        // job too (its page length is given in whole bands).
         EXPECT_EQ(Nonempty(decoded.pages[page].planes),
-                  Nonempty(ExpectedRasters(mode, DumpToPixels(mode, dumped[page]), c.formFeed)));
+                  Nonempty(ExpectedRasters(mode, DumpToPixels(mode, dumped[page]), false)));
     }
 
     // Where the colours land, on page 1.

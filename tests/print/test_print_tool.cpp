@@ -7,6 +7,7 @@
 #include <png.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -139,6 +140,39 @@ TEST(PrintTool, PrintsImagesRastersAndDocuments) {
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.pages.size(), 5u);
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"job.json", "job.prn", "page.pdf", "page.ras", "photo.png"}));
+}
+
+// A form feed sends a page's last band only when it lies wholly within the
+// page length it is given; the print path gives the length in whole bands, so
+// a page of 40 lines in an entry of 16 lines a band keeps its last 8 lines.
+TEST(PrintTool, AFormFeedPageKeepsItsLastPartialBand) {
+    const std::string folder = TestFolder("print-form-feed-band");
+    const std::vector<std::vector<unsigned char>> black(40, std::vector<unsigned char>(40 * 3, 0));
+    WritePng(folder + "/black.png", PNG_COLOR_TYPE_RGB, 8, 40, 40, black, false, 100);
+    for (const bool formFeed : {false, true}) {
+        SCOPED_TRACE(formFeed ? "form-feed job" : "standard job");
+        std::vector<std::string> arguments = {PrintToolPath(), "--entry", "K", "--dpi", "100", "--page", "0.4x0.4",
+                                              folder + "/black.png", "--output", folder + "/job.prn",
+                                              "--index", folder + "/job.json"};
+        if (formFeed) arguments.push_back("--form-feed");
+        const ProgramRun run = RunProgram(arguments);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        jobs::PageIndex index;
+        std::string error;
+        ASSERT_TRUE(jobs::ReadPageIndex(folder + "/job.json", index, error)) << error;
+        ASSERT_EQ(index.pages.size(), 1u);
+        ASSERT_EQ(index.pages[0].lines, 40);
+        const std::string stream = ReadFile(folder + "/job.prn");
+        const decoder::StreamDecode decoded = decoder::DecodeStream(
+            reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), Starts(index));
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        ASSERT_EQ(decoded.pages.size(), 1u);
+        int64_t lastInked = -1;
+        for (const auto& [letter, lines] : decoded.pages[0].planes) {
+            if (!lines.empty()) lastInked = std::max(lastInked, lines.rbegin()->first);
+        }
+        EXPECT_EQ(lastInked, 39);
+    }
 }
 
 TEST(PrintTool, WritesTheSameStreamToStandardOutput) {

@@ -44,7 +44,13 @@ public:
         script.settings = jobs::MakeSettings(options_.choice, 0, options_.formFeed ? 1 : 0);
         script.beginPage = [this](int page, JobSettings& settings) { return BeginPage(page, settings); };
         script.lines = [this](int, const jobs::LineSink& produce) { return Lines(produce); };
-        script.pageLines = [this](int) { return static_cast<int32_t>(stages_.page->height()); };
+        // A form feed sends the page's last band only when it lies wholly
+        // within the page length, so the length is given in whole bands: the
+        // lines of a last, partial band are printed, not dropped.
+        script.pageLines = [this](int) {
+            const int64_t band = entry_.linesPerBand;
+            return static_cast<int32_t>((static_cast<int64_t>(stages_.page->height()) + band - 1) / band * band);
+        };
         script.send = [this](const ChunkList& list) { return Send(list); };
         script.pageDone = [this](int) { PageDone(); };
         result_.index.formFeed = options_.formFeed;
