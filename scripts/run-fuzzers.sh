@@ -21,13 +21,16 @@ if [ "${1:-}" = "--one" ]; then
     root=$(cd "$(dirname "$0")/.." && pwd)
     mkdir -p "$build/corpus/$target" "$build/findings/$target" "$build/logs"
     dictionary=""
+    # -rss_limit_mb=4096 would also allow single allocations of 4 GB;
+    # -malloc_limit_mb keeps that at 2 GB, so a size taken from the input
+    # unchecked is flagged.
     # A smaller quarantine than AddressSanitizer's 256 MB: freed page buffers
     # come back sooner, and the jobs run about twice as fast for it.
     ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
     export ASAN_OPTIONS
     [ -f "$root/fuzz/$target.dict" ] && dictionary="-dict=$root/fuzz/$target.dict"
     "$build/fuzz/fuzz_$target" "$build/corpus/$target" "$root/fuzz/corpus/$target" $dictionary \
-        -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -use_value_profile=1 \
+        -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -malloc_limit_mb=2048 -use_value_profile=1 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$target/" \
         >"$build/logs/$target.log" 2>&1
     echo $? >"$build/logs/$target.status"
