@@ -81,7 +81,7 @@ bool FormFeedFlag(const JobSettings& settings) {
 }
 
 // One plane of a line as the input describes it.
-struct PlaneSpec {
+struct PlaneRequest {
     int16_t pixelCount = 0;
     int16_t leadingBlank = 0;
     int16_t trailingBlank = 0;
@@ -92,10 +92,10 @@ struct PlaneSpec {
     bool wholeLine = false;
 };
 
-struct LineSpec {
+struct LineRequest {
     int32_t lineNumber = 0;
     int planeCount = 0;
-    PlaneSpec planes[kMaxPlaneLines];
+    PlaneRequest planes[kMaxPlaneLines];
 };
 
 // The caller's bytes that a call is given, copied before a call that may be
@@ -177,13 +177,13 @@ const LevelBytes& LevelBytesFor(int bits, unsigned levels) {
 }
 
 // Fills the plane's bytes a whole byte at a time.
-void FillPixels(unsigned char* bytes, std::size_t size, const PlaneSpec& spec, const jobs::InputPlane& plane) {
+void FillPixels(unsigned char* bytes, std::size_t size, const PlaneRequest& request, const jobs::InputPlane& plane) {
     if (size == 0) return;
     const int bits = plane.bitsPerPixel;
     const auto levels = static_cast<unsigned>(plane.levels > 0 ? plane.levels : 2);
-    std::minstd_rand random = SeededGenerator(spec.seed);
-    switch (spec.fill) {
-        case kConstant: std::memset(bytes, spec.pattern.empty() ? 0 : spec.pattern[0], size); break;
+    std::minstd_rand random = SeededGenerator(request.seed);
+    switch (request.fill) {
+        case kConstant: std::memset(bytes, request.pattern.empty() ? 0 : request.pattern[0], size); break;
         case kLevels: {
             const LevelBytes& valid = LevelBytesFor(bits, levels);
             // A 31-bit draw scaled to the table, without a division.
@@ -197,7 +197,7 @@ void FillPixels(unsigned char* bytes, std::size_t size, const PlaneSpec& spec, c
             }
             break;
         case kInputBytes:
-            for (std::size_t i = 0; i < size && !spec.pattern.empty(); ++i) bytes[i] = spec.pattern[i % spec.pattern.size()];
+            for (std::size_t i = 0; i < size && !request.pattern.empty(); ++i) bytes[i] = request.pattern[i % request.pattern.size()];
             break;
         case kRuns:
             for (std::size_t i = 0; i < size;) {
@@ -264,7 +264,7 @@ struct Job {
         return failForever ? after > failAt : before <= failAt && failAt < after;
     }
 
-    // ---------------------------------------------------------------- specs
+    // ------------------------------------------------------------- requests
 
     int16_t ReadWidth() {
         switch (in.Below(4)) {
@@ -353,51 +353,51 @@ struct Job {
         return {'K', 2, 1, false};
     }
 
-    PlaneSpec ReadPlane() {
-        PlaneSpec spec;
+    PlaneRequest ReadPlane() {
+        PlaneRequest request;
         const uint8_t shape = in.U8();
-        spec.wholeLine = (in.U8() & 1) != 0;
+        request.wholeLine = (in.U8() & 1) != 0;
         const int16_t width = LineWidth();
         switch (shape & 3) {
-            case 0: spec.pixelCount = width; break;
-            case 1: spec.pixelCount = static_cast<int16_t>(in.U16() % (width + 1)); break;
-            case 2: spec.pixelCount = 0; break;
-            default: spec.pixelCount = in.S16(); break;
+            case 0: request.pixelCount = width; break;
+            case 1: request.pixelCount = static_cast<int16_t>(in.U16() % (width + 1)); break;
+            case 2: request.pixelCount = 0; break;
+            default: request.pixelCount = in.S16(); break;
         }
         switch ((shape >> 2) & 3) {
             case 1: {
-                const int32_t count = spec.pixelCount > 0 ? spec.pixelCount : 0;
-                spec.leadingBlank = static_cast<int16_t>(in.U16() % (count + 1));
-                spec.trailingBlank = static_cast<int16_t>(in.U16() % (count - spec.leadingBlank + 1));
+                const int32_t count = request.pixelCount > 0 ? request.pixelCount : 0;
+                request.leadingBlank = static_cast<int16_t>(in.U16() % (count + 1));
+                request.trailingBlank = static_cast<int16_t>(in.U16() % (count - request.leadingBlank + 1));
                 break;
             }
             case 2:
-                spec.leadingBlank = in.S16();
-                spec.trailingBlank = in.S16();
+                request.leadingBlank = in.S16();
+                request.trailingBlank = in.S16();
                 break;
-            case 3: spec.leadingBlank = spec.pixelCount; break;
+            case 3: request.leadingBlank = request.pixelCount; break;
             default: break;
         }
-        spec.fill = static_cast<PixelFill>((shape >> 4) & 7);
-        spec.guardBefore = (shape & 0x80) != 0;
-        switch (spec.fill) {
-            case kConstant: spec.pattern.push_back(in.U8()); break;
+        request.fill = static_cast<PixelFill>((shape >> 4) & 7);
+        request.guardBefore = (shape & 0x80) != 0;
+        switch (request.fill) {
+            case kConstant: request.pattern.push_back(in.U8()); break;
             case kLevels:
             case kAnyBits:
-            case kRuns: spec.seed = in.U32(); break;
+            case kRuns: request.seed = in.U32(); break;
             case kInputBytes: {
                 std::size_t taken = 0;
                 const uint8_t* bytes = in.Take(in.U8(), taken);
-                spec.pattern.assign(bytes, bytes + taken);
+                request.pattern.assign(bytes, bytes + taken);
                 break;
             }
             default: break;
         }
-        return spec;
+        return request;
     }
 
-    LineSpec ReadLine() {
-        LineSpec line;
+    LineRequest ReadLine() {
+        LineRequest line;
         line.lineNumber = ReadLineNumber();
         line.planeCount = LinePlanes();
         for (int i = 0; i < line.planeCount; ++i) line.planes[i] = ReadPlane();
@@ -406,14 +406,14 @@ struct Job {
 
     // A line of a kPage page: mostly the next line, planes of the page's
     // width with pixels of their levels, some null, some with blank edges.
-    LineSpec GenerateLine(std::minstd_rand& random) {
-        LineSpec line;
+    LineRequest GenerateLine(std::minstd_rand& random) {
+        LineRequest line;
         const uint32_t step = static_cast<uint32_t>(random());
         line.lineNumber = Wrapped(int64_t{NextLine()} + ((step & 7) == 0 ? (step >> 3) % 40 : 0));
         line.planeCount = LinePlanes();
         const int16_t width = LineWidth();
         for (int i = 0; i < line.planeCount; ++i) {
-            PlaneSpec& plane = line.planes[i];
+            PlaneRequest& plane = line.planes[i];
             const uint32_t draw = static_cast<uint32_t>(random());
             plane.pixelCount = width;
             plane.fill = (draw & 7) == 0 ? kNullData : (draw & 7) == 1 ? kRuns : kLevels;
@@ -612,16 +612,16 @@ struct Job {
         current.pageStarts.push_back(current.stream.size());
     }
 
-    // Builds the caller's line of `spec`: the plane buffers, filled, and the
+    // Builds the caller's line of `request`: the plane buffers, filled, and the
     // record; notes whether the module must refuse it or may find it too wide.
-    void BuildLine(const LineSpec& spec, CallerLine& line) {
+    void BuildLine(const LineRequest& request, CallerLine& line) {
         const bool tenPlanes = state == State::kPage && pageEntry != nullptr && pageEntry->tenPlanes;
         RasterLine record{};
-        record.lineNumber = spec.lineNumber;
+        record.lineNumber = request.lineNumber;
         record.reserved = 0x5A5A5A5A;
         const GuardedBuffer* previous = nullptr;
-        for (int i = 0; i < spec.planeCount; ++i) {
-            PlaneSpec plane = spec.planes[i];
+        for (int i = 0; i < request.planeCount; ++i) {
+            PlaneRequest plane = request.planes[i];
             const jobs::InputPlane format = PlaneFormat(i);
             const auto bits = static_cast<std::size_t>(format.bitsPerPixel);
             auto bytesFor = [&](int32_t pixels) { return pixels <= 0 ? std::size_t{0} : (static_cast<std::size_t>(pixels) * bits + 7) / 8; };
@@ -658,15 +658,15 @@ struct Job {
             line.before.Add(bytes, size);
             previous = &line.buffers.held.back();  // held has room reserved for every plane
         }
-        const std::size_t recordBytes = offsetof(RasterLine, planes) + sizeof(PlaneLine) * static_cast<std::size_t>(spec.planeCount);
+        const std::size_t recordBytes = offsetof(RasterLine, planes) + sizeof(PlaneLine) * static_cast<std::size_t>(request.planeCount);
         line.record = reinterpret_cast<const RasterLine*>(line.buffers.Add(reinterpret_cast<const unsigned char*>(&record), recordBytes));
         line.before.Add(reinterpret_cast<const unsigned char*>(line.record), recordBytes);
     }
 
-    bool Produce(NullArgument null, const LineSpec& spec) {
+    bool Produce(NullArgument null, const LineRequest& request) {
         CallerLine line;
         line.buffers.held.reserve(kMaxPlaneLines + 1);
-        BuildLine(spec, line);
+        BuildLine(request, line);
         ChunkList sentinel{};
         ChunkList* list = &sentinel;
         const RasterLine* lineArgument = null == kNullFirst ? nullptr : line.record;
@@ -677,12 +677,12 @@ struct Job {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
         } else if (state != State::kPage) {
             predicted = OUTPUT_STATUS_OUT_OF_ORDER;
-        } else if (lineArgument == nullptr || listArgument == nullptr || spec.lineNumber < 0 ||
-                   (lastLine >= 0 && spec.lineNumber <= lastLine) || line.implausible) {
+        } else if (lineArgument == nullptr || listArgument == nullptr || request.lineNumber < 0 ||
+                   (lastLine >= 0 && request.lineNumber <= lastLine) || line.implausible) {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
         }
-        const bool sameBand = state == State::kPage && pageEntry != nullptr && lastLine >= 0 && spec.lineNumber >= 0 &&
-                              spec.lineNumber / pageEntry->linesPerBand == lastLine / pageEntry->linesPerBand;
+        const bool sameBand = state == State::kPage && pageEntry != nullptr && lastLine >= 0 && request.lineNumber >= 0 &&
+                              request.lineNumber / pageEntry->linesPerBand == lastLine / pageEntry->linesPerBand;
         const bool mayNotFit = sameBand && (line.wide || wideLineInBand);
         OutputContext* nullHandle;
         OutputContext** handleArgument = HandleArgument(null, nullHandle);
@@ -693,7 +693,7 @@ struct Job {
         TakeChunks(list, &sentinel);
         state = State::kPending;
         afterCompletion = State::kPage;
-        lastLine = spec.lineNumber;
+        lastLine = request.lineNumber;
         wideLineInBand = (sameBand && wideLineInBand) || line.wide;
         return true;
     }

@@ -3,7 +3,7 @@
 // their count, and a read past the end gives zeros.
 //
 //   allocation failures target only:  u16 failAt, u8 mode (bit 0: from then on)
-//   settings spec                     the job's settings
+//   settings choice                   the job's settings
 //   op...                             until the input ends
 //
 // A context is opened before the first op. An op byte holds the operation in
@@ -11,11 +11,11 @@
 // made null (NullArgument; other values: none).
 //
 //   kOpen          OutputOpen when no context is open
-//   kInitTwo       size spec, settings spec
-//   kInitPart      settings spec
-//   kProduce       line spec
+//   kInitTwo       size choice, settings choice
+//   kInitPart      settings choice
+//   kProduce       line choice
 //   kComplete, kFlush
-//   kFormFeed      page-lines spec
+//   kFormFeed      page-lines choice
 //   kClose         OutputClose; a null argument leaves the context open
 //   kOlderName     u8: which of the six older names
 //   kPage          u32 seed, u8 line count: a whole page with the job's
@@ -26,21 +26,21 @@
 //                  allocation failures target
 //   kStopFailing   allocations succeed again
 //
-// Settings spec: u8 kind % 4:
-//   0 the job's settings; 1 catalog entry (u8 % 14), width spec, flag spec;
+// Settings choice: u8 kind % 4:
+//   0 the job's settings; 1 catalog entry (u8 % 14), width choice, flag choice;
 //   2 the job's settings with one read field (u8 % 8, kSettingsFields)
 //   set to s16; 3 all eight read fields as s16.
-// Width spec: u8 % 4: 0 1 + u8; 1 u16 & 0x7FFF; 2 zero; 3 s16.
-// Flag spec: u8 % 4: 0 the job's flag; 1 zero; 2 one; 3 s16.
-// Size spec: u8 % 4: 1 s16; 2 u8; else 436.
-// Page-lines spec: u8 % 4: 0 the last line + 1; 1 the last line + 1 + u8;
+// Width choice: u8 % 4: 0 1 + u8; 1 u16 & 0x7FFF; 2 zero; 3 s16.
+// Flag choice: u8 % 4: 0 the job's flag; 1 zero; 2 one; 3 s16.
+// Size choice: u8 % 4: 1 s16; 2 u8; else 436.
+// Page-lines choice: u8 % 4: 0 the last line + 1; 1 the last line + 1 + u8;
 //   2 u16; 3 s32.
-// Line spec: line number spec, then per input plane of the page (five when
-//   no page is set up) a plane spec.
-// Line number spec: u8 % 8: 0..2 the last line + 1; 3 the last line + 1 +
+// Line choice: line number choice, then per input plane of the page (five when
+//   no page is set up) a plane choice.
+// Line number choice: u8 % 8: 0..2 the last line + 1; 3 the last line + 1 +
 //   u8; 4 the last line + 1 + u16 * 16 (bands left out); 5 the last line;
 //   6 s32; 7 the last line - u8.
-// Plane spec: u8 shape, u8 layout:
+// Plane choice: u8 shape, u8 layout:
 //   shape bits 0-1 pixel count: 0 the page width; 1 u16 % (width + 1); 2 zero; 3 s16
 //   shape bits 2-3 blank counts: 0 none; 1 u16, u16 within the count; 2 s16, s16;
 //                  3 all leading blank
@@ -93,7 +93,7 @@ enum PixelFill : uint8_t {
 };
 
 // The eight settings fields the module reads, in the order of settings
-// spec kinds 2 and 3.
+// choice kinds 2 and 3.
 inline constexpr int kSettingsFields[8] = {
     OUTPUT_SETTINGS_GROUP_CODE, OUTPUT_SETTINGS_OPTION_A, OUTPUT_SETTINGS_FORM_FEED_FLAG,
     OUTPUT_SETTINGS_GRADE_CODE, OUTPUT_SETTINGS_OPTION_B, OUTPUT_SETTINGS_OPTION_C,
@@ -102,7 +102,7 @@ inline constexpr int kSettingsFields[8] = {
 // Writing job inputs, for the seed corpora.
 struct JobWriter : InputWriter {
     void Operation(Op op, NullArgument null = kNoNull) { U8(static_cast<unsigned>(op) | (static_cast<unsigned>(null) << 4)); }
-    // Settings spec kind 1: catalog entry `index`, width spec 1, flag spec 1 or 2.
+    // Settings choice kind 1: catalog entry `index`, width choice 1, flag choice 1 or 2.
     void EntrySettings(unsigned index, uint16_t width, bool formFeed) {
         U8(1);
         U8(index);

@@ -31,7 +31,7 @@ struct Seed {
     Bytes bytes;
 };
 
-// Line spec pieces (job_input.h).
+// Line choice pieces (job_input.h).
 void NextLineNumber(JobWriter& w) { w.U8(0); }
 // A plane of the page's width, pixels of its levels from `seed`.
 void DensePlane(JobWriter& w, uint32_t seed) {
