@@ -17,6 +17,7 @@
 #include "job_input.h"
 #include "jobs/mode_catalog.h"
 #ifdef INKBAND_FUZZ_RASTER_INPUT
+#include "printpath/raster_format.h"
 #include "raster_input.h"
 #endif
 
@@ -356,13 +357,12 @@ RasterPage MakeRasterPage(cups_cspace_t space, unsigned bits, cups_order_t order
     h.cupsBitsPerColor = bits;
     h.cupsNumColors = colours;
     h.cupsInteger[0] = 1;  // an Apple raster's page count
-    if (order == CUPS_ORDER_CHUNKED) {
-        h.cupsBitsPerPixel = (colours == 3 && bits < 8 ? 4 : colours) * bits;
-        h.cupsBytesPerLine = (width * h.cupsBitsPerPixel + 7) / 8;
-    } else {
-        h.cupsBitsPerPixel = bits;
-        h.cupsBytesPerLine = colours * ((width * bits + 7) / 8);
-    }
+    const printpath::ColourOrder stored =
+        order == CUPS_ORDER_CHUNKED ? printpath::ColourOrder::kChunky : printpath::ColourOrder::kBanded;
+    const int storedColours = static_cast<int>(colours);
+    h.cupsBitsPerPixel = static_cast<unsigned>(printpath::StoredBitsPerPixel(storedColours, static_cast<int>(bits), stored));
+    h.cupsBytesPerLine =
+        static_cast<unsigned>(printpath::StoredBytesPerLine(storedColours, static_cast<int>(bits), stored, width));
     page.pixels.resize(std::size_t{h.cupsBytesPerLine} * height);
     for (std::size_t i = 0; i < page.pixels.size(); ++i) {
         const std::size_t x = i % h.cupsBytesPerLine;

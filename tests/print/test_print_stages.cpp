@@ -79,11 +79,7 @@ std::vector<unsigned char> RasterLine(const PageFormat& format, const std::vecto
 }
 
 PageFormat Banded(ColourSpace space, int bits, uint32_t width) {
-    PageFormat format = printpath::ChunkyFormat(space, bits, width, 1, 100, 100);
-    format.order = ColourOrder::kBanded;
-    format.bitsPerPixel = bits;
-    format.bytesPerLine = static_cast<uint32_t>(format.colours) * ((width * static_cast<uint32_t>(bits) + 7) / 8);
-    return format;
+    return printpath::RasterFormat(space, bits, ColourOrder::kBanded, width, 1, 100, 100);
 }
 
 class ColourConversion : public testing::TestWithParam<ColourCase> {};

@@ -114,29 +114,18 @@ bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std
     result.bitsPerColour = static_cast<int>(bits);
     result.colours = ColoursOf(result.space);
     const uint64_t width = header.cupsWidth;
-    uint64_t expectedBytes = 0;
-    if (order == CUPS_ORDER_CHUNKED) {
-        result.order = ColourOrder::kChunky;
-        // Three colours under 8 bits are stored padded to four.
-        const unsigned slots = result.colours == 3 && bits < 8 ? 4u : static_cast<unsigned>(result.colours);
-        if (header.cupsBitsPerPixel != slots * bits) {
-            error = std::to_string(header.cupsBitsPerPixel) + " bits per pixel do not match " +
-                    std::to_string(bits) + "-bit " + ColourSpaceName(result.space) + " (" +
-                    std::to_string(slots * bits) + ")";
-            return false;
-        }
-        result.bitsPerPixel = static_cast<int>(header.cupsBitsPerPixel);
-        expectedBytes = (width * header.cupsBitsPerPixel + 7) / 8;
-    } else {
-        result.order = ColourOrder::kBanded;
-        if (header.cupsBitsPerPixel != bits) {
-            error = std::to_string(header.cupsBitsPerPixel) + " bits per pixel do not match banded " +
-                    std::to_string(bits) + "-bit colours";
-            return false;
-        }
-        result.bitsPerPixel = static_cast<int>(bits);
-        expectedBytes = static_cast<uint64_t>(result.colours) * ((width * bits + 7) / 8);
+    result.order = order == CUPS_ORDER_CHUNKED ? ColourOrder::kChunky : ColourOrder::kBanded;
+    const int bitsPerPixel = StoredBitsPerPixel(result.colours, static_cast<int>(bits), result.order);
+    if (header.cupsBitsPerPixel != static_cast<unsigned>(bitsPerPixel)) {
+        error = std::to_string(header.cupsBitsPerPixel) + " bits per pixel do not match " +
+                (result.order == ColourOrder::kChunky
+                     ? std::to_string(bits) + "-bit " + ColourSpaceName(result.space) + " (" +
+                           std::to_string(bitsPerPixel) + ")"
+                     : "banded " + std::to_string(bits) + "-bit colours");
+        return false;
     }
+    result.bitsPerPixel = bitsPerPixel;
+    const uint64_t expectedBytes = StoredBytesPerLine(result.colours, static_cast<int>(bits), result.order, width);
     if (header.cupsBytesPerLine != expectedBytes) {
         error = std::to_string(header.cupsBytesPerLine) + " bytes per line do not match " + std::to_string(width) +
                 " pixels of " + std::to_string(bits) + "-bit " + ColourSpaceName(result.space) + " (" +

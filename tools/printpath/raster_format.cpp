@@ -30,7 +30,19 @@ int ColoursOf(ColourSpace space) {
     return 1;
 }
 
-PageFormat ChunkyFormat(ColourSpace space, int bits, uint32_t width, uint32_t height, uint32_t xdpi, uint32_t ydpi) {
+int StoredBitsPerPixel(int colours, int bits, ColourOrder order) {
+    if (order == ColourOrder::kBanded) return bits;
+    return (colours == 3 && bits < 8 ? 4 : colours) * bits;
+}
+
+uint64_t StoredBytesPerLine(int colours, int bits, ColourOrder order, uint64_t width) {
+    const auto bitsPerPixel = static_cast<uint64_t>(StoredBitsPerPixel(colours, bits, order));
+    if (order == ColourOrder::kBanded) return static_cast<uint64_t>(colours) * ((width * bitsPerPixel + 7) / 8);
+    return (width * bitsPerPixel + 7) / 8;
+}
+
+PageFormat RasterFormat(ColourSpace space, int bits, ColourOrder order, uint32_t width, uint32_t height, uint32_t xdpi,
+                        uint32_t ydpi) {
     PageFormat format;
     format.width = width;
     format.height = height;
@@ -38,12 +50,15 @@ PageFormat ChunkyFormat(ColourSpace space, int bits, uint32_t width, uint32_t he
     format.ydpi = ydpi;
     format.space = space;
     format.bitsPerColour = bits;
-    format.order = ColourOrder::kChunky;
+    format.order = order;
     format.colours = ColoursOf(space);
-    const int slots = format.colours == 3 && bits < 8 ? 4 : format.colours;
-    format.bitsPerPixel = slots * bits;
-    format.bytesPerLine = static_cast<uint32_t>((static_cast<uint64_t>(width) * static_cast<uint64_t>(format.bitsPerPixel) + 7) / 8);
+    format.bitsPerPixel = StoredBitsPerPixel(format.colours, bits, order);
+    format.bytesPerLine = static_cast<uint32_t>(StoredBytesPerLine(format.colours, bits, order, width));
     return format;
+}
+
+PageFormat ChunkyFormat(ColourSpace space, int bits, uint32_t width, uint32_t height, uint32_t xdpi, uint32_t ydpi) {
+    return RasterFormat(space, bits, ColourOrder::kChunky, width, height, xdpi, ydpi);
 }
 
 }  // namespace inkband::printpath

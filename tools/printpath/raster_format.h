@@ -37,8 +37,20 @@ const char* ColourSpaceName(ColourSpace space);
 // Colours per pixel of `space`: 1, 3 or 4.
 int ColoursOf(ColourSpace space);
 
-// A chunky format of `colours` at `bits` per colour for `width` pixels:
+// How a raster stores a line of `colours` at `bits` per colour: the bits of
+// one stored pixel (chunky pixels hold their colours together, three colours
+// under 8 bits padded to four; a banded line holds one colour at a time), and
+// the bytes of a whole line of `width` pixels, all bands (64-bit: a raster
+// header may claim any width).
+int StoredBitsPerPixel(int colours, int bits, ColourOrder order);
+uint64_t StoredBytesPerLine(int colours, int bits, ColourOrder order, uint64_t width);
+
+// A format of `space` at `bits` per colour in `order` for `width` pixels:
 // bitsPerPixel and bytesPerLine as a raster stores them.
+PageFormat RasterFormat(ColourSpace space, int bits, ColourOrder order, uint32_t width, uint32_t height, uint32_t xdpi,
+                        uint32_t ydpi);
+
+// The same in chunky order, the order of every source but a raster file's.
 PageFormat ChunkyFormat(ColourSpace space, int bits, uint32_t width, uint32_t height, uint32_t xdpi, uint32_t ydpi);
 
 }  // namespace inkband::printpath
