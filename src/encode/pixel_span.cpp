@@ -169,9 +169,10 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
     return LastNonZeroByteBytewise(bytes, from, i);
 }
 
-// With AVX2: 128 bytes a step in four 32-byte vectors, then 32-byte steps
-// and one vector that ends at the range's end; the SSE2 search for ranges
-// shorter than a vector.
+// With AVX2: 256 bytes a step in eight 32-byte vectors, then a 128-byte
+// block and one that ends at the range's end; for ranges shorter than 128
+// bytes 32-byte steps and one vector that ends at the range's end; the SSE2
+// search for ranges shorter than a vector.
 #if INKBAND_HAVE_AVX2
 namespace {
 
@@ -196,6 +197,16 @@ __attribute__((target("avx2"))) inline uint64_t ZeroBits64(const unsigned char* 
             << 32);
 }
 
+__attribute__((target("avx2"))) inline bool AllZero256(const unsigned char* at) noexcept {
+    const auto* v = reinterpret_cast<const __m256i*>(at);
+    const __m256i low = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    const __m256i high = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v + 4), _mm256_loadu_si256(v + 5)),
+                                         _mm256_or_si256(_mm256_loadu_si256(v + 6), _mm256_loadu_si256(v + 7)));
+    const __m256i any = _mm256_or_si256(low, high);
+    return _mm256_testz_si256(any, any) != 0;
+}
+
 // First and last non-zero byte of a 128-byte block that is not all zero.
 __attribute__((target("avx2"))) inline int32_t FirstIn128(const unsigned char* at) noexcept {
     const uint64_t low = ZeroBits64(at);
@@ -215,10 +226,15 @@ __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char
                                                              int32_t to) noexcept {
     if (to - from >= 128) {
         int32_t i = from;
-        for (; to - i > 128; i += 128) {
-            if (!AllZero128(bytes + i)) return i + FirstIn128(bytes + i);
+        for (const int32_t stepsEnd = to - 256; i < stepsEnd; i += 256) {
+            if (AllZero256(bytes + i)) continue;
+            if (AllZero128(bytes + i)) i += 128;
+            return i + FirstIn128(bytes + i);
         }
-        // The last block ends at the range's end; its bytes before i are 0.
+        // 1 to 256 bytes are left: a block at i when more than 128 are, and
+        // the last block, which ends at the range's end (its bytes before i
+        // are 0).
+        if (to - i > 128 && !AllZero128(bytes + i)) return i + FirstIn128(bytes + i);
         return AllZero128(bytes + to - 128) ? to : to - 128 + FirstIn128(bytes + to - 128);
     }
     if (to - from < 32) return FirstNonZeroByte(bytes, from, to);
@@ -240,11 +256,16 @@ __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char
 __attribute__((target("avx2"))) int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
                                                             int32_t to) noexcept {
     if (to - from >= 128) {
-        int32_t i = to;
-        for (; i - from > 128; i -= 128) {
+        int32_t i = to;  // one past the bytes left to search
+        for (const int32_t stepsEnd = from + 256; i > stepsEnd; i -= 256) {
+            if (AllZero256(bytes + i - 256)) continue;
             if (!AllZero128(bytes + i - 128)) return i - 128 + LastIn128(bytes + i - 128);
+            return i - 256 + LastIn128(bytes + i - 256);
         }
-        // The first block starts at the range's start; its bytes from i on are 0.
+        // 1 to 256 bytes are left: a block ending at i when more than 128
+        // are, and the first block, which starts at the range's start (its
+        // bytes from i on are 0).
+        if (i - from > 128 && !AllZero128(bytes + i - 128)) return i - 128 + LastIn128(bytes + i - 128);
         return AllZero128(bytes + from) ? from - 1 : from + LastIn128(bytes + from);
     }
     if (to - from < 32) return LastNonZeroByte(bytes, from, to);
