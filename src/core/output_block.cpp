@@ -14,7 +14,9 @@ bool IsWritable(const OutputBlock& block) noexcept { return block.base != nullpt
 }  // namespace
 
 bool GiveBuffer(OutputBlock& block, int32_t capacity) noexcept {
-    block.base = capacity > 0 ? static_cast<unsigned char*>(AllocateZeroed(static_cast<std::size_t>(capacity)))
+    // Not zero-filled: a block's bytes are written before anything reads
+    // them, and only the written part [base, cursor) is ever handed out.
+    block.base = capacity > 0 ? static_cast<unsigned char*>(AllocateBytes(static_cast<std::size_t>(capacity)))
                               : nullptr;
     block.next = nullptr;
     block.cursor = block.base;

@@ -19,7 +19,7 @@ inline int32_t FillLength(const OutputBlock& block) noexcept {
 
 inline bool IsEmpty(const OutputBlock& block) noexcept { return block.cursor == block.base; }
 
-// Gives `block` a new zero-filled buffer of `capacity` bytes and resets it
+// Gives `block` a new buffer of `capacity` bytes, not zero-filled, and resets it
 // (cursor at the start, no next block, used 0). False, with `base` null,
 // when memory runs out.
 bool GiveBuffer(OutputBlock& block, int32_t capacity) noexcept;

@@ -34,22 +34,30 @@ long LiveAllocations() noexcept { return liveAllocations; }
 }  // namespace hooks
 #endif
 
-void* AllocateZeroed(std::size_t bytes) noexcept {
+namespace {
+
+void* Allocate(std::size_t bytes, bool zeroed) noexcept {
     if (bytes == 0) return nullptr;
 #ifdef INKBAND_ALLOCATION_HOOKS
     const long index = allocationsMade++;
     if (failAt >= 0 && (index == failAt || (failFromThenOn && index > failAt))) return nullptr;
 #endif
 #ifdef _WIN32
-    void* memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+    void* memory = GlobalAlloc(zeroed ? GMEM_FIXED | GMEM_ZEROINIT : GMEM_FIXED, bytes);
 #else
-    void* memory = std::calloc(1, bytes);
+    void* memory = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
 #endif
 #ifdef INKBAND_ALLOCATION_HOOKS
     if (memory != nullptr) ++liveAllocations;
 #endif
     return memory;
 }
+
+}  // namespace
+
+void* AllocateZeroed(std::size_t bytes) noexcept { return Allocate(bytes, true); }
+
+void* AllocateBytes(std::size_t bytes) noexcept { return Allocate(bytes, false); }
 
 void Release(void* memory) noexcept {
     if (memory == nullptr) return;

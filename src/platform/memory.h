@@ -1,6 +1,6 @@
-// Zero-filled allocation and release: every buffer and record the module owns
-// comes from here. Windows: GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT) and
-// GlobalFree; elsewhere calloc and free.
+// Allocation and release: every buffer and record the module owns comes from
+// here. Windows: GlobalAlloc(GMEM_FIXED, with GMEM_ZEROINIT for zero-filled
+// memory) and GlobalFree; elsewhere calloc or malloc, and free.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,12 @@ namespace inkband {
 // is 0.
 void* AllocateZeroed(std::size_t bytes) noexcept;
 
-// Releases memory from AllocateZeroed; null is ignored.
+// Returns `bytes` bytes that hold anything, or null when memory runs out or
+// `bytes` is 0: for buffers that are written before they are read, where
+// zero-filling would only cost time.
+void* AllocateBytes(std::size_t bytes) noexcept;
+
+// Releases memory from AllocateZeroed or AllocateBytes; null is ignored.
 void Release(void* memory) noexcept;
 
 // Typed helpers for records.
