@@ -48,6 +48,8 @@ constexpr bool LayoutsAreConsistent() noexcept {
         if (layout.tenPlanes != (layout.inputPlaneCount > 0 && layout.planeCount == 2 * layout.inputPlaneCount)) {
             return false;
         }
+        // Elsewhere input plane i is output plane i.
+        if (!layout.tenPlanes && layout.planeCount != layout.inputPlaneCount) return false;
         for (int i = 0; i < layout.planeCount; ++i) {
             if (layout.letters[i] == 0) return false;
             if (layout.tenPlanes && (layout.outShift[i] < 1 || layout.outShift[i] > 2)) return false;

@@ -15,8 +15,6 @@ namespace inkband {
 
 namespace {
 
-constexpr int32_t kTernaryShift = 2;  // 3-level planes arrive at 2 bits per pixel
-
 constexpr std::array<unsigned char, 1024> MakeTernaryPackTable() noexcept {
     std::array<unsigned char, 1024> table{};
     for (unsigned index = 0; index < table.size(); ++index) {
@@ -181,33 +179,9 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
     return {4 * leadingBytes / 5, (4 * inputBytes + 4) / 5};
 }
 
-// Each plane is worked on in locals and stored once: the byte stores of the
-// packing could otherwise make every field of the context be read again.
-void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
-    const LinePlace place = PlaceOf(line.lineNumber, context.linesPerBand);
+void CaptureLine(OutputContext& context, const CallerLine& line, const LinePlace& place) noexcept {
     const int planeCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
-    const int16_t level = context.kernelLevel;
-
-    for (int i = 0; i < planeCount; ++i) {
-        // The descriptor points at the caller's bytes; the line buffers are not used.
-        const CallerPlane& caller = line.planes[i];
-        WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
-        const PlaneState& plane = context.planes[i];
-        const int16_t shift = plane.shift;
-        LinePosition position{0, 0, 0, 0, 0, kLineBlank};
-        PlaceLine(position, place);
-        if (!IsBlankLine(working)) {
-            // Packing is defined for 2-bit data; page setup marks no other depth.
-            if (plane.ternaryPacked != 0 && shift == kTernaryShift) PackTernaryLine(working, level);
-            int32_t first = 0;
-            int32_t last = 0;
-            position.blankState = FindByteSpan(working, shift, first, last, level);
-            position.firstByte = static_cast<uint32_t>(first);
-            position.lastByte = static_cast<uint32_t>(last);
-        }
-        context.lines[i] = working;
-        context.planes[i].current = position;
-    }
+    for (int i = 0; i < planeCount; ++i) CapturePlane(context, line, place, i);
 }
 
 }  // namespace inkband

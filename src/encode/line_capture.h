@@ -16,6 +16,9 @@ namespace inkband {
 // 3d + e, or 0 when any pixel is 3.
 extern const std::array<unsigned char, 1024> kTernaryPackTable;
 
+// 3-level planes arrive at 2 bits per pixel.
+inline constexpr int32_t kTernaryShift = 2;
+
 // Packs the declared span of a 3-level, 2-bit plane line in place and updates
 // its counts (pixelCount = 4 * packed bytes, leadingBlank = 4 * leading zero
 // bytes, trailingBlank 0). Clears the whole bytes in front of the span. A
@@ -28,17 +31,6 @@ void PackTernaryLine(WorkingLine& line, int16_t level = kKernelsSse2) noexcept;
 
 // The plain packing: the reference for every level.
 void PackTernaryLinePlain(WorkingLine& line) noexcept;
-
-// Fills lines[i] and planes[i].current for every input plane from `line`:
-// the descriptors point at the caller's bytes; planes marked ternaryPacked
-// (2-bit) are packed in place first. A plane without a pixel to code is blank
-// and its bytes are not touched.
-void CaptureLine(OutputContext& context, const CallerLine& line) noexcept;
-
-// The bytes that the captured plane line's record can cover, from the
-// caller's counts alone: before packing, so that a line can be refused
-// before any of its bytes is rewritten. Empty for a blank plane line.
-ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept;
 
 // Where a line lies: its number, its band and its line in the band; worked
 // out once per line and given to every plane.
@@ -65,5 +57,43 @@ inline void PlaceLine(LinePosition& position, const LinePlace& place) noexcept {
     position.bandIndex = place.bandIndex;
     position.lineInBand = place.lineInBand;
 }
+
+// Fills lines[plane] and planes[plane].current of input plane `plane` from
+// `line`, which lies at `place`: the descriptor points at the caller's
+// bytes; a plane marked ternaryPacked (2-bit) is packed in place first. A
+// plane line without a pixel to code is blank and its bytes are not touched.
+// Inline, as it runs for every plane of every line. The plane is worked on
+// in locals and stored once: the byte stores of the packing could otherwise
+// make every field of the context be read again.
+inline void CapturePlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept {
+    const CallerPlane& caller = line.planes[plane];
+    WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
+    const PlaneState& state = context.planes[plane];
+    const int16_t shift = state.shift;
+    // Packing is defined for 2-bit data; page setup marks no other depth.
+    if (state.ternaryPacked != 0 && shift == kTernaryShift && !IsBlankLine(working)) {
+        PackTernaryLine(working, context.kernelLevel);
+    }
+    // A line without a pixel to code is blank; its bytes are not read.
+    int32_t first = 0;
+    int32_t last = 0;
+    const int16_t blankState = FindByteSpan(working, shift, first, last, context.kernelLevel);
+    const LinePosition position{static_cast<uint32_t>(first), static_cast<uint32_t>(last), place.lineInBand,
+                                place.lineNumber, place.bandIndex, blankState};
+    context.lines[plane] = working;
+    context.planes[plane].current = position;
+}
+
+// CapturePlane for every input plane.
+void CaptureLine(OutputContext& context, const CallerLine& line, const LinePlace& place) noexcept;
+
+inline void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {
+    CaptureLine(context, line, PlaceOf(line.lineNumber, context.linesPerBand));
+}
+
+// The bytes that the captured plane line's record can cover, from the
+// caller's counts alone: before packing, so that a line can be refused
+// before any of its bytes is rewritten. Empty for a blank plane line.
+ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept;
 
 }  // namespace inkband

@@ -84,19 +84,7 @@ void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
 void AppendLineToBand(OutputContext& context) noexcept {
     const int planeCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
     const int16_t level = context.kernelLevel;
-    for (int i = 0; i < planeCount; ++i) {
-        PlaneState& plane = context.planes[i];
-        const LinePosition current = plane.current;
-        const int16_t committedLine = plane.committed.lineInBand;
-        OutputBlock& block = BandBlockFor(context, i, plane.committed.bandIndex);
-        // Blank records for the lines between the last accepted line and this one.
-        const int32_t skipped = current.lineInBand - 1 - committedLine;
-        if (skipped > 0) {
-            AppendBlankRecords(block, skipped);
-            plane.committed.lineInBand = static_cast<int16_t>(committedLine + skipped);
-        }
-        AppendLineRecord(current, block, context.lines[i].data, level);
-    }
+    for (int i = 0; i < planeCount; ++i) AppendPlaneLine(context, i, level);
 }
 
 }  // namespace inkband

@@ -54,9 +54,25 @@ inline void AppendLineRecord(const LinePosition& position, OutputBlock& block, c
 // Appends `count` blank records (0x80) and adds them to the header length.
 void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept;
 
-// For every output plane: blank records for the lines skipped since
+// For output plane `plane`: blank records for the lines skipped since
 // committed.lineInBand, then the record of `current`, in the band block of
-// committed.bandIndex.
+// committed.bandIndex. The coder is that of `level` (a KernelLevel).
+// Inline, as it runs for every plane of every line.
+inline void AppendPlaneLine(OutputContext& context, int plane, int16_t level) noexcept {
+    PlaneState& state = context.planes[plane];
+    const LinePosition& current = state.current;
+    const int16_t committedLine = state.committed.lineInBand;
+    OutputBlock& block = BandBlockFor(context, plane, state.committed.bandIndex);
+    // Blank records for the lines between the last accepted line and this one.
+    const int32_t skipped = current.lineInBand - 1 - committedLine;
+    if (skipped > 0) {
+        AppendBlankRecords(block, skipped);
+        state.committed.lineInBand = static_cast<int16_t>(committedLine + skipped);
+    }
+    AppendLineRecord(current, block, context.lines[plane].data, level);
+}
+
+// AppendPlaneLine for every output plane.
 void AppendLineToBand(OutputContext& context) noexcept;
 
 }  // namespace inkband

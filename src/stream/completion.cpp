@@ -67,8 +67,9 @@ int16_t CompleteCall(OutputContext& context) noexcept {
             break;
     }
     // The blocks of the commands just sent are kept for the next calls, a few
-    // of them; the rest are released.
-    TrimBlockChain(context.commandBlock, &context.spareCommandBlocks);
+    // of them; the rest are released. Most calls sent no command.
+    OutputBlock& commands = context.commandBlock;
+    if (commands.next != nullptr || !IsEmpty(commands)) TrimBlockChain(commands, &context.spareCommandBlocks);
     context.commandTake = &context.commandBlock;
     return OUTPUT_STATUS_OK;
 }

@@ -17,20 +17,36 @@ namespace {
 
 bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(context).lineInBand >= 0; }
 
-// The caller's counts are what every later step trusts: no negative count,
-// a declared span inside the line, and in the ten-plane layout a line no
-// wider than the page.
-bool PlausiblePlane(const OutputContext& context, const CallerPlane& plane, bool tenPlanes) noexcept {
-    if (plane.data == nullptr) return true;
-    if (plane.pixelCount < 0 || plane.leadingBlank < 0 || plane.trailingBlank < 0) return false;
-    if (plane.leadingBlank + plane.trailingBlank > plane.pixelCount) return false;
-    return !(tenPlanes && plane.pixelCount > context.pageLineWidth);
+// A record bound for any line whose non-zero bytes lie before byte `end`
+// (taken from the caller's counts without further checks, 0 when they are
+// negative): never below RangeRecordBound of a range ending there, since the
+// prefix of F zero bytes costs at most F + 1 bytes and m coded bytes at most
+// m + ceil(m / 126) <= m + m / 64 + 1.
+constexpr int32_t QuickRecordBound(int32_t end) noexcept {
+    return end <= 0 ? 3 : end + (end >> 6) + 3;
 }
 
-bool PlausiblePlanes(const OutputContext& context, const CallerLine& line) noexcept {
-    const bool tenPlanes = LayoutOf(context).tenPlanes;
-    for (int i = 0; i < context.inputPlaneCount; ++i) {
-        if (!PlausiblePlane(context, line.planes[i], tenPlanes)) return false;
+// The caller's counts are what every later step trusts: no negative count,
+// a declared span inside the line, and in the ten-plane layout a line no
+// wider than the page. A plane line without data is not looked at.
+bool PlausiblePlane(const CallerPlane& plane, int32_t widest) noexcept {
+    const int32_t count = plane.pixelCount;
+    const int32_t leading = plane.leadingBlank;
+    const int32_t trailing = plane.trailingBlank;
+    return plane.data == nullptr || ((count | leading | trailing) >= 0 && leading + trailing <= count && count <= widest);
+}
+
+// One look at every plane line's counts: false when one is implausible,
+// else `quick` holds each plane line's quick record bound, from the byte
+// end of its declared span (no record of it reaches further: packing and
+// the ten-plane split shrink it).
+bool PlausiblePlanes(const OutputContext& context, const CallerLine& line, int32_t (&quick)[kMaxInputPlanes]) noexcept {
+    const int32_t widest = LayoutOf(context).tenPlanes ? context.pageLineWidth : INT16_MAX;
+    const int inputs = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    for (int i = 0; i < inputs; ++i) {
+        const CallerPlane& plane = line.planes[i];
+        if (!PlausiblePlane(plane, widest)) return false;
+        quick[i] = QuickRecordBound(((plane.pixelCount - plane.trailingBlank - 1) >> context.planes[i].shift) + 1);
     }
     return true;
 }
@@ -62,46 +78,41 @@ ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, i
     return CapturedByteRange(line.planes[plane], output.shift, output.ternaryPacked != 0);
 }
 
-// A record bound for any line whose non-zero bytes lie before byte `end`
-// (taken from the caller's counts without further checks, 0 when they are
-// negative): never below RangeRecordBound of a range ending there, since the
-// prefix of F zero bytes costs at most F + 1 bytes and m coded bytes at most
-// m + ceil(m / 126) <= m + m / 64 + 1.
-constexpr int32_t QuickRecordBound(int32_t end) noexcept {
-    return end <= 0 ? 3 : end + (end >> 6) + 3;
-}
-
-// The byte end of the caller's plane line behind output plane `plane`: no
-// record of it reaches further (packing and the ten-plane split shrink it).
-int32_t InputByteEnd(const OutputContext& context, const CallerLine& line, int plane) noexcept {
-    // Output plane j of the ten-plane layout takes input plane j or j - 5.
-    const int input = plane >= context.inputPlaneCount ? plane - context.inputPlaneCount : plane;
-    const CallerPlane& caller = line.planes[input];
-    return ((caller.pixelCount - caller.trailingBlank - 1) >> context.planes[input].shift) + 1;
+// Whether output plane `plane`'s record fits `room` by the exact bound of
+// the bytes it can cover; for the rare line the quick bound does not
+// settle, kept out of the loop over the planes.
+[[gnu::noinline]] bool FitsExactly(const OutputContext& context, const CallerLine& line, int plane,
+                                   int32_t room) noexcept {
+    return RangeRecordBound(PlaneByteRange(context, line, plane)) <= room;
 }
 
 // Whether every plane's record, at its worst for the caller's counts, fits
 // its block together with the blank records still owed to the rest of the
 // band. Decided before any byte is rewritten, so that a refused line leaves
-// the caller's bytes as they were. A quick bound settles it for nearly every
-// line; only where it does not is the exact bound of the plane's bytes used.
-bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
-    const int32_t bandIndex = place.bandIndex;
+// the caller's bytes as they were. The quick bounds of PlausiblePlanes
+// settle it for nearly every line; only where they do not is the exact
+// bound of the plane's bytes used.
+bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place,
+              const int32_t (&quick)[kMaxInputPlanes]) noexcept {
     const int32_t lineInBand = place.lineInBand;
     const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
-    for (int i = 0; i < context.planeCount; ++i) {
-        const PlaneState& plane = context.planes[i];
+    const int planeCount = context.planeCount;
+    const int inputPlaneCount = context.inputPlaneCount;
+    for (int i = 0; i < planeCount; ++i) {
         int32_t room;  // for the record, after the blank records owed
         if (kind == kProduceNewBand) {
+            // The line opens the staging block, which holds the band header.
             room = context.staging[i].capacity - (kBandHeaderBytes + lineInBand + owedAfter);
         } else {
+            const PlaneState& plane = context.planes[i];
             const bool first = kind == kProduceFirstLine;
-            const OutputBlock& block = BandBlockFor(context, i, first ? bandIndex : plane.committed.bandIndex);
+            const OutputBlock& block = BandBlockFor(context, i, first ? place.bandIndex : plane.committed.bandIndex);
             const int32_t before = first ? -1 : plane.committed.lineInBand;
             room = block.capacity - (FillLength(block) + (lineInBand - before - 1) + owedAfter);
         }
-        if (QuickRecordBound(InputByteEnd(context, line, i)) <= room) continue;
-        if (RangeRecordBound(PlaneByteRange(context, line, i)) > room) return false;
+        // Output plane j of the ten-plane layout takes input plane j or j - 5.
+        const int input = i < inputPlaneCount ? i : i - inputPlaneCount;
+        if (quick[input] > room && !FitsExactly(context, line, i, room)) return false;
     }
     return true;
 }
@@ -147,23 +158,16 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
     const LinePlace place = PlaceOf(caller.lineNumber, context.linesPerBand);
     const int32_t bandIndex = place.bandIndex;
     const ProduceKind kind = KindOf(context, bandIndex);
-    if (!PlausiblePlanes(context, caller) || !LineFits(context, caller, kind, place)) return OUTPUT_STATUS_BAD_ARGUMENT;
+    int32_t quick[kMaxInputPlanes];
+    if (!PlausiblePlanes(context, caller, quick) || !LineFits(context, caller, kind, place, quick)) {
+        return OUTPUT_STATUS_BAD_ARGUMENT;
+    }
 
     // Reserve everything the call can write before anything changes, so that
     // a failure leaves the job and the caller's bytes as they were.
     if (!ReserveOutput(context, LineNeed(context, kind, bandIndex))) return OUTPUT_STATUS_NO_MEMORY;
 
-    // From here on the call succeeds: capture the line, rewriting packed and
-    // ten-plane input in place.
-    if (LayoutOf(context).tenPlanes) {
-        // The ten output planes are written into the line buffers.
-        for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
-        SplitTenPlanes(context, caller);
-    } else {
-        // Every output plane takes the caller's bytes.
-        CaptureLine(context, caller);
-    }
-
+    // From here on the call succeeds.
     ResetChunks(*context.chunkPool);
     if (context.headerState != kHeaderSent) {
         OutputBlock& block = TakeCommandBlock(context);
@@ -172,10 +176,32 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
         context.headerState = kHeaderSent;
     }
     context.produceKind = kind;
-    switch (kind) {
-        case kProduceSameBand: AppendLineToBand(context); break;
-        case kProduceFirstLine: StartFirstBand(context); break;
-        default: StartNewBand(context); break;
+    const bool tenPlanes = LayoutOf(context).tenPlanes;
+    if (kind == kProduceSameBand && !tenPlanes) {
+        // The common line: in one pass over the planes, each takes the
+        // caller's bytes (packed in place where the plane is packed) and its
+        // record goes into its band block.
+        const int16_t level = context.kernelLevel;
+        const int planeCount = context.planeCount < kMaxInputPlanes ? context.planeCount : kMaxInputPlanes;
+        for (int i = 0; i < planeCount; ++i) {
+            CapturePlane(context, caller, place, i);
+            AppendPlaneLine(context, i, level);
+        }
+    } else {
+        // Capture the line, rewriting packed and ten-plane input in place.
+        if (tenPlanes) {
+            // The ten output planes are written into the line buffers.
+            for (int i = 0; i < context.planeCount; ++i) context.lines[i].data = context.lineBuffers[i];
+            SplitTenPlanes(context, caller);
+        } else {
+            // Every output plane takes the caller's bytes.
+            CaptureLine(context, caller, place);
+        }
+        switch (kind) {
+            case kProduceSameBand: AppendLineToBand(context); break;
+            case kProduceFirstLine: StartFirstBand(context); break;
+            default: StartNewBand(context); break;
+        }
     }
     PublishChunks(*context.chunkPool, chunks);
     return OUTPUT_STATUS_OK;

@@ -5,9 +5,7 @@
 
 namespace inkband {
 
-bool ReserveOutput(OutputContext& context, OutputNeed need) noexcept {
-    context.commandTake = &context.commandBlock;
-    if (need.commands <= 0 && need.chunks <= 0) return true;  // most lines add no chunk
+bool ReserveCommandsAndChunks(OutputContext& context, OutputNeed need) noexcept {
     return ReserveEmptyBlocks(context.commandBlock, need.commands, &context.spareCommandBlocks) &&
            ReserveChunks(*context.chunkPool, need.chunks);
 }

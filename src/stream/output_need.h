@@ -24,10 +24,17 @@ constexpr OutputNeed operator+(OutputNeed a, OutputNeed b) noexcept {
 // One command that is one chunk (job header, plane set, form feed, a skip).
 inline constexpr OutputNeed kOneCommand{1, 1};
 
+// Reserves the command blocks and chunk slots of a need that has any.
+bool ReserveCommandsAndChunks(OutputContext& context, OutputNeed need) noexcept;
+
 // Reserves `need`: false when memory runs out. Nothing is written either
 // way; blocks or slots reserved before a failure stay as spare room.
 // Command blocks kept from earlier calls are used before new ones.
-bool ReserveOutput(OutputContext& context, OutputNeed need) noexcept;
+inline bool ReserveOutput(OutputContext& context, OutputNeed need) noexcept {
+    context.commandTake = &context.commandBlock;
+    if (need.commands <= 0 && need.chunks <= 0) return true;  // most lines add no chunk
+    return ReserveCommandsAndChunks(context, need);
+}
 
 // The call's next reserved command block, for one command. Never allocates;
 // the writers of a call walk the command chain once in all.
