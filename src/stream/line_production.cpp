@@ -98,21 +98,26 @@ bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, 
     const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
     const int planeCount = context.planeCount;
     const int inputPlaneCount = context.inputPlaneCount;
-    for (int i = 0; i < planeCount; ++i) {
-        int32_t room;  // for the record, after the blank records owed
-        if (kind == kProduceNewBand) {
-            // The line opens the staging block, which holds the band header.
-            room = context.staging[i].capacity - (kBandHeaderBytes + lineInBand + owedAfter);
-        } else {
-            const PlaneState& plane = context.planes[i];
-            const bool first = kind == kProduceFirstLine;
-            const OutputBlock& block = BandBlockFor(context, i, first ? place.bandIndex : plane.committed.bandIndex);
-            const int32_t before = first ? -1 : plane.committed.lineInBand;
-            room = block.capacity - (FillLength(block) + (lineInBand - before - 1) + owedAfter);
+    // Whether the record fits `room`, what the block has left after the
+    // blank records owed. Output plane j of the ten-plane layout takes input
+    // plane j or j - 5.
+    auto fits = [&](int plane, int32_t room) {
+        const int input = plane < inputPlaneCount ? plane : plane - inputPlaneCount;
+        return quick[input] <= room || FitsExactly(context, line, plane, room);
+    };
+    if (kind == kProduceNewBand) {
+        // The line opens the staging blocks, which hold the band header.
+        for (int i = 0; i < planeCount; ++i) {
+            if (!fits(i, context.staging[i].capacity - (kBandHeaderBytes + lineInBand + owedAfter))) return false;
         }
-        // Output plane j of the ten-plane layout takes input plane j or j - 5.
-        const int input = i < inputPlaneCount ? i : i - inputPlaneCount;
-        if (quick[input] > room && !FitsExactly(context, line, i, room)) return false;
+        return true;
+    }
+    const bool first = kind == kProduceFirstLine;
+    for (int i = 0; i < planeCount; ++i) {
+        const PlaneState& plane = context.planes[i];
+        const OutputBlock& block = BandBlockFor(context, i, first ? place.bandIndex : plane.committed.bandIndex);
+        const int32_t before = first ? -1 : plane.committed.lineInBand;
+        if (!fits(i, block.capacity - (FillLength(block) + (lineInBand - before - 1) + owedAfter))) return false;
     }
     return true;
 }
