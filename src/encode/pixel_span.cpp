@@ -197,13 +197,11 @@ __attribute__((target("avx2"))) inline uint64_t ZeroBits64(const unsigned char* 
             << 32);
 }
 
+// The vectors ORed one after the other, so that each load is part of its OR.
 __attribute__((target("avx2"))) inline bool AllZero256(const unsigned char* at) noexcept {
     const auto* v = reinterpret_cast<const __m256i*>(at);
-    const __m256i low = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
-                                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
-    const __m256i high = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v + 4), _mm256_loadu_si256(v + 5)),
-                                         _mm256_or_si256(_mm256_loadu_si256(v + 6), _mm256_loadu_si256(v + 7)));
-    const __m256i any = _mm256_or_si256(low, high);
+    __m256i any = _mm256_loadu_si256(v);
+    for (int k = 1; k < 8; ++k) any = _mm256_or_si256(any, _mm256_loadu_si256(v + k));
     return _mm256_testz_si256(any, any) != 0;
 }
 
@@ -220,6 +218,17 @@ __attribute__((target("avx2"))) inline int32_t LastIn128(const unsigned char* at
     return 63 - static_cast<int32_t>(std::countl_zero(~ZeroBits64(at)));
 }
 
+// The same in a 256-byte block that is not all zero. Out of line, so that
+// the searches' loops load each vector once, as part of its OR, rather than
+// keep the vectors for a hit.
+[[gnu::noinline]] __attribute__((target("avx2"))) int32_t FirstIn256(const unsigned char* at) noexcept {
+    return AllZero128(at) ? 128 + FirstIn128(at + 128) : FirstIn128(at);
+}
+
+[[gnu::noinline]] __attribute__((target("avx2"))) int32_t LastIn256(const unsigned char* at) noexcept {
+    return AllZero128(at + 128) ? LastIn128(at) : 128 + LastIn128(at + 128);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char* bytes, int32_t from,
@@ -227,9 +236,7 @@ __attribute__((target("avx2"))) int32_t FirstNonZeroByteAvx2(const unsigned char
     if (to - from >= 128) {
         int32_t i = from;
         for (const int32_t stepsEnd = to - 256; i < stepsEnd; i += 256) {
-            if (AllZero256(bytes + i)) continue;
-            if (AllZero128(bytes + i)) i += 128;
-            return i + FirstIn128(bytes + i);
+            if (!AllZero256(bytes + i)) return i + FirstIn256(bytes + i);
         }
         // 1 to 256 bytes are left: a block at i when more than 128 are, and
         // the last block, which ends at the range's end (its bytes before i
@@ -258,9 +265,7 @@ __attribute__((target("avx2"))) int32_t LastNonZeroByteAvx2(const unsigned char*
     if (to - from >= 128) {
         int32_t i = to;  // one past the bytes left to search
         for (const int32_t stepsEnd = from + 256; i > stepsEnd; i -= 256) {
-            if (AllZero256(bytes + i - 256)) continue;
-            if (!AllZero128(bytes + i - 128)) return i - 128 + LastIn128(bytes + i - 128);
-            return i - 256 + LastIn128(bytes + i - 256);
+            if (!AllZero256(bytes + i - 256)) return i - 256 + LastIn256(bytes + i - 256);
         }
         // 1 to 256 bytes are left: a block ending at i when more than 128
         // are, and the first block, which starts at the range's start (its
