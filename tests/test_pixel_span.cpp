@@ -284,11 +284,13 @@ TEST(NonZeroByteSearch, VectorSearchAgreesWithByteSearchOnEveryLength) {
     }
 }
 
-// Lines up to 32,767 bytes with a single non-zero byte anywhere, or none.
+// Lines up to 32,767 bytes with a single non-zero byte anywhere, or none;
+// the short ones end on each side of the 256-byte steps and of a 128-byte
+// block after them.
 TEST(NonZeroByteSearch, LongLinesAgreeWithByteSearch) {
     std::mt19937 random(32767u);
     for (const Guard guard : {Guard::kAfter, Guard::kBefore}) {
-        for (int length : {1000, 4096, 16383, 32767}) {
+        for (int length : {383, 384, 385, 511, 512, 513, 620, 767, 768, 769, 1000, 4096, 16383, 32767}) {
             GuardedBytes bytes(static_cast<std::size_t>(length), guard);
             for (int trial = 0; trial < 200; ++trial) {
                 const int at = trial == 0 ? -1 : static_cast<int>(random() % static_cast<unsigned>(length));
