@@ -44,14 +44,10 @@ void MoveStagedBand(OutputContext& context) noexcept {
     CommitCurrent(context);
 }
 
-}  // namespace
-
-int16_t CompleteCall(OutputContext& context) noexcept {
+// Completion of a call that ended a band or a page. Out of line, so that
+// the completion of a line in the open band, nearly every call, stays light.
+[[gnu::noinline]] void CompleteBandOrPage(OutputContext& context) noexcept {
     switch (context.produceKind) {
-        case kProduceSameBand:
-        case kProduceFirstLine:
-            CommitCurrent(context);
-            break;
         case kProduceNewBand:
             MoveStagedBand(context);
             break;
@@ -65,6 +61,16 @@ int16_t CompleteCall(OutputContext& context) noexcept {
             break;
         default:
             break;
+    }
+}
+
+}  // namespace
+
+int16_t CompleteCall(OutputContext& context) noexcept {
+    if (context.produceKind == kProduceSameBand || context.produceKind == kProduceFirstLine) {
+        CommitCurrent(context);
+    } else {
+        CompleteBandOrPage(context);
     }
     // The blocks of the commands just sent are kept for the next calls, a few
     // of them; the rest are released. Most calls sent no command.
