@@ -78,6 +78,28 @@ constexpr DecidingRows MakeDecidingRows() noexcept {
 
 constexpr DecidingRows kDecidingRows = MakeDecidingRows();
 
+// The same as row addresses (null where a run has no deciding row), so that
+// a call's check is one load.
+struct DecidingRowAddresses {
+    const SequenceRow* row[2][kSequenceOps][kSequenceStates];
+};
+
+constexpr DecidingRowAddresses MakeDecidingRowAddresses() noexcept {
+    DecidingRowAddresses table{};
+    for (int select = 0; select < 2; ++select) {
+        const SequenceRow* rows = select == 0 ? kStandardRows : kFormFeedRows;
+        for (int op = 0; op < kSequenceOps; ++op) {
+            for (int state = 0; state < kSequenceStates; ++state) {
+                const int row = kDecidingRows.row[select][op][state];
+                table.row[select][op][state] = row < 0 ? nullptr : rows + row;
+            }
+        }
+    }
+    return table;
+}
+
+constexpr DecidingRowAddresses kDecidingRowAddresses = MakeDecidingRowAddresses();
+
 constexpr bool StatesStayInRange() noexcept {
     for (const SequenceRow& row : kStandardRows) {
         if (row.fromState >= kSequenceStates || row.toState >= kSequenceStates) return false;
@@ -95,15 +117,11 @@ static_assert(StatesStayInRange(), "every state of the tables has its column");
 const SequenceRow* DecidingRow(const SequenceState* sequence, int16_t op) noexcept {
     if (op < 0 || op >= kSequenceOps) return nullptr;
     const int select = sequence->tableSelect == 0 ? 0 : 1;
-    const SequenceRow* rows = select == 0 ? kStandardRows : kFormFeedRows;
     const int16_t state = sequence->state;
-    int16_t row;
-    if (state >= 0 && state < kSequenceStates) {
-        row = kDecidingRows.row[select][op][state];
-    } else {
-        row = select == 0 ? ScanRun(kStandardRows, kStandardFirstRow[op], state)
-                          : ScanRun(kFormFeedRows, kFormFeedFirstRow[op], state);
-    }
+    if (state >= 0 && state < kSequenceStates) return kDecidingRowAddresses.row[select][op][state];
+    const SequenceRow* rows = select == 0 ? kStandardRows : kFormFeedRows;
+    const int16_t row = select == 0 ? ScanRun(kStandardRows, kStandardFirstRow[op], state)
+                                    : ScanRun(kFormFeedRows, kFormFeedFirstRow[op], state);
     return row < 0 ? nullptr : &rows[row];
 }
 
