@@ -176,12 +176,6 @@ int32_t LastNonZeroByte(const unsigned char* bytes, int32_t from, int32_t to) no
 #if INKBAND_HAVE_AVX2
 namespace {
 
-// Bit k set when byte k of the 128 at `at` is 0, as two 64-bit halves; and
-// whether all of them are.
-struct ZeroBits128 {
-    uint64_t low, high;
-};
-
 __attribute__((target("avx2"))) inline bool AllZero128(const unsigned char* at) noexcept {
     const auto* v = reinterpret_cast<const __m256i*>(at);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),

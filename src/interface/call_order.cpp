@@ -60,45 +60,26 @@ constexpr int16_t ScanRun(const SequenceRow (&rows)[kRows], int16_t firstRow, in
 inline constexpr int kSequenceStates = 20;
 
 // The deciding row of every op in every state of both tables, worked out
-// from the tables, so that a call's check is one look, not a scan.
+// from the tables as its address (null where a run has none), so that a
+// call's check is one load, not a scan.
 struct DecidingRows {
-    int8_t row[2][kSequenceOps][kSequenceStates];
+    const SequenceRow* row[2][kSequenceOps][kSequenceStates];
 };
 
 constexpr DecidingRows MakeDecidingRows() noexcept {
     DecidingRows table{};
     for (int op = 0; op < kSequenceOps; ++op) {
         for (int state = 0; state < kSequenceStates; ++state) {
-            table.row[0][op][state] = static_cast<int8_t>(ScanRun(kStandardRows, kStandardFirstRow[op], static_cast<int16_t>(state)));
-            table.row[1][op][state] = static_cast<int8_t>(ScanRun(kFormFeedRows, kFormFeedFirstRow[op], static_cast<int16_t>(state)));
+            const int16_t standard = ScanRun(kStandardRows, kStandardFirstRow[op], static_cast<int16_t>(state));
+            const int16_t formFeed = ScanRun(kFormFeedRows, kFormFeedFirstRow[op], static_cast<int16_t>(state));
+            table.row[0][op][state] = standard < 0 ? nullptr : kStandardRows + standard;
+            table.row[1][op][state] = formFeed < 0 ? nullptr : kFormFeedRows + formFeed;
         }
     }
     return table;
 }
 
 constexpr DecidingRows kDecidingRows = MakeDecidingRows();
-
-// The same as row addresses (null where a run has no deciding row), so that
-// a call's check is one load.
-struct DecidingRowAddresses {
-    const SequenceRow* row[2][kSequenceOps][kSequenceStates];
-};
-
-constexpr DecidingRowAddresses MakeDecidingRowAddresses() noexcept {
-    DecidingRowAddresses table{};
-    for (int select = 0; select < 2; ++select) {
-        const SequenceRow* rows = select == 0 ? kStandardRows : kFormFeedRows;
-        for (int op = 0; op < kSequenceOps; ++op) {
-            for (int state = 0; state < kSequenceStates; ++state) {
-                const int row = kDecidingRows.row[select][op][state];
-                table.row[select][op][state] = row < 0 ? nullptr : rows + row;
-            }
-        }
-    }
-    return table;
-}
-
-constexpr DecidingRowAddresses kDecidingRowAddresses = MakeDecidingRowAddresses();
 
 constexpr bool StatesStayInRange() noexcept {
     for (const SequenceRow& row : kStandardRows) {
@@ -118,7 +99,7 @@ const SequenceRow* DecidingRow(const SequenceState* sequence, int16_t op) noexce
     if (op < 0 || op >= kSequenceOps) return nullptr;
     const int select = sequence->tableSelect == 0 ? 0 : 1;
     const int16_t state = sequence->state;
-    if (state >= 0 && state < kSequenceStates) return kDecidingRowAddresses.row[select][op][state];
+    if (state >= 0 && state < kSequenceStates) return kDecidingRows.row[select][op][state];
     const SequenceRow* rows = select == 0 ? kStandardRows : kFormFeedRows;
     const int16_t row = select == 0 ? ScanRun(kStandardRows, kStandardFirstRow[op], state)
                                     : ScanRun(kFormFeedRows, kFormFeedFirstRow[op], state);
