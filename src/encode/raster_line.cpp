@@ -8,9 +8,16 @@ namespace inkband {
 
 CallerLine ReadRasterLine(const RasterLine* line, int planeCount) noexcept {
     const auto* bytes = reinterpret_cast<const unsigned char*>(line);
-    CallerLine result{};
+    // Each plane is written once, the ones the record does not hold as
+    // empty plane lines: clearing the whole record first costs a line more
+    // than reading it.
+    CallerLine result;
     result.lineNumber = LoadLeS32(bytes + offsetof(RasterLine, lineNumber));
-    for (int i = 0; i < planeCount && i < 5; ++i) {
+    for (int i = 0; i < 5; ++i) {
+        if (i >= planeCount) {
+            result.planes[i] = CallerPlane{};
+            continue;
+        }
         const unsigned char* plane = bytes + offsetof(RasterLine, planes) + sizeof(PlaneLine) * static_cast<std::size_t>(i);
         result.planes[i].data = reinterpret_cast<unsigned char*>(
             static_cast<std::uintptr_t>(LoadLe64(plane + offsetof(PlaneLine, data))));
