@@ -10,6 +10,7 @@
 #include "core/band_block.h"
 #include "decoder/stream_decoder.h"
 #include "jobs/job_runner.h"
+#include "jobs/line_limits.h"
 #include "jobs/mode_catalog.h"
 #include "jobs/settings_builder.h"
 #include "stream/commands.h"
@@ -273,6 +274,17 @@ TEST(LineProduction, LineThatCannotFitIsRefused) {
         EXPECT_EQ(stream, run(false).second);
         const decoder::StreamDecode decoded = decoder::DecodeStream(stream.data(), stream.size());
         EXPECT_TRUE(decoded.ok) << decoded.error;
+    }
+}
+
+// The fit check is skipped exactly on the pages of the entries that take a
+// whole band of the widest lines there are, as the job kit's line limits,
+// worked out from the wire format, say.
+TEST(LineProduction, EveryLineFitsWhereNoLineCanOverflowABand) {
+    for (const jobs::CatalogEntry& entry : jobs::ModeCatalog()) {
+        SCOPED_TRACE(entry.letter);
+        Job job(entry.letter);
+        EXPECT_EQ(job.context().everyLineFits != 0, jobs::EntryLineLimit(entry).pixels == INT16_MAX);
     }
 }
 

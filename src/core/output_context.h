@@ -127,6 +127,9 @@ struct OutputContext {
     inkband::OutputBlock commandBlock;  // head of the command chain
     inkband::WorkingLine lines[inkband::kMaxPlanes];  // working line descriptors
     int16_t linesPerBand;
+    // 1 when no line the caller can send can overflow a band or staging
+    // block of the page (EveryLineFits), so that lines skip the fit check.
+    int16_t everyLineFits;
     int16_t produceKind;
     int16_t headerState;
     int16_t lastPlaneSet;

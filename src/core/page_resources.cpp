@@ -10,6 +10,7 @@ bool HasPageResources(const OutputContext& context) noexcept {
 }
 
 void ReleasePageResources(OutputContext& context) noexcept {
+    context.everyLineFits = 0;
     for (int i = 0; i < kMaxPlanes; ++i) FreeBlockChain(context.planes[i].bandBlock);
     for (int i = 0; i < kMaxPlanes; ++i) {
         ReleaseAndClear(context.staging[i].base);

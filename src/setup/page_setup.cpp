@@ -119,6 +119,7 @@ int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formF
     }
     ResetLinePositions(context);
     context.linesPerBand = plan.entry->linesPerBand;
+    context.everyLineFits = EveryLineFits(context) ? 1 : 0;
     context.produceKind = kProduceSetUp;
     context.headerState = 0;
     context.lastPlaneSet = 0;

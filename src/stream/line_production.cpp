@@ -17,15 +17,6 @@ namespace {
 
 bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(context).lineInBand >= 0; }
 
-// A record bound for any line whose non-zero bytes lie before byte `end`
-// (taken from the caller's counts without further checks, 0 when they are
-// negative): never below RangeRecordBound of a range ending there, since the
-// prefix of F zero bytes costs at most F + 1 bytes and m coded bytes at most
-// m + ceil(m / 126) <= m + m / 64 + 1.
-constexpr int32_t QuickRecordBound(int32_t end) noexcept {
-    return end <= 0 ? 3 : end + (end >> 6) + 3;
-}
-
 // The caller's counts are what every later step trusts: no negative count,
 // a declared span inside the line, and in the ten-plane layout a line no
 // wider than the page. A plane line without data is not looked at.
@@ -36,17 +27,12 @@ bool PlausiblePlane(const CallerPlane& plane, int32_t widest) noexcept {
     return plane.data == nullptr || ((count | leading | trailing) >= 0 && leading + trailing <= count && count <= widest);
 }
 
-// One look at every plane line's counts: false when one is implausible,
-// else `quick` holds each plane line's quick record bound, from the byte
-// end of its declared span (no record of it reaches further: packing and
-// the ten-plane split shrink it).
-bool PlausiblePlanes(const OutputContext& context, const CallerLine& line, int32_t (&quick)[kMaxInputPlanes]) noexcept {
+// Whether every plane line's counts are plausible.
+bool PlausiblePlanes(const OutputContext& context, const CallerLine& line) noexcept {
     const int32_t widest = LayoutOf(context).tenPlanes ? context.pageLineWidth : INT16_MAX;
     const int inputs = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
     for (int i = 0; i < inputs; ++i) {
-        const CallerPlane& plane = line.planes[i];
-        if (!PlausiblePlane(plane, widest)) return false;
-        quick[i] = QuickRecordBound(((plane.pixelCount - plane.trailingBlank - 1) >> context.planes[i].shift) + 1);
+        if (!PlausiblePlane(line.planes[i], widest)) return false;
     }
     return true;
 }
@@ -89,15 +75,22 @@ ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, i
 // Whether every plane's record, at its worst for the caller's counts, fits
 // its block together with the blank records still owed to the rest of the
 // band. Decided before any byte is rewritten, so that a refused line leaves
-// the caller's bytes as they were. The quick bounds of PlausiblePlanes
-// settle it for nearly every line; only where they do not is the exact
-// bound of the plane's bytes used.
-bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place,
-              const int32_t (&quick)[kMaxInputPlanes]) noexcept {
+// the caller's bytes as they were. Nothing to decide on a page where every
+// line fits; elsewhere the quick bound of a plane line's counts (the byte
+// end of its declared span: packing and the ten-plane split only shrink
+// the record) settles it for nearly every line, and only where it does not
+// is the exact bound of the plane's bytes used.
+bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
+    if (context.everyLineFits != 0) return true;
     const int32_t lineInBand = place.lineInBand;
     const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
     const int planeCount = context.planeCount;
-    const int inputPlaneCount = context.inputPlaneCount;
+    const int inputPlaneCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    int32_t quick[kMaxInputPlanes];
+    for (int i = 0; i < inputPlaneCount; ++i) {
+        const CallerPlane& plane = line.planes[i];
+        quick[i] = QuickRecordBound(((plane.pixelCount - plane.trailingBlank - 1) >> context.planes[i].shift) + 1);
+    }
     // Whether the record fits `room`, what the block has left after the
     // blank records owed. Output plane j of the ten-plane layout takes input
     // plane j or j - 5.
@@ -163,8 +156,7 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
     const LinePlace place = PlaceOf(caller.lineNumber, context.linesPerBand);
     const int32_t bandIndex = place.bandIndex;
     const ProduceKind kind = KindOf(context, bandIndex);
-    int32_t quick[kMaxInputPlanes];
-    if (!PlausiblePlanes(context, caller, quick) || !LineFits(context, caller, kind, place, quick)) {
+    if (!PlausiblePlanes(context, caller) || !LineFits(context, caller, kind, place)) {
         return OUTPUT_STATUS_BAD_ARGUMENT;
     }
 
