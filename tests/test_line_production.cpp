@@ -9,6 +9,7 @@
 
 #include "core/band_block.h"
 #include "decoder/stream_decoder.h"
+#include "jobs/guarded_buffer.h"
 #include "jobs/job_runner.h"
 #include "jobs/line_limits.h"
 #include "jobs/mode_catalog.h"
@@ -286,6 +287,40 @@ TEST(LineProduction, EveryLineFitsWhereNoLineCanOverflowABand) {
         Job job(entry.letter);
         EXPECT_EQ(job.context().everyLineFits != 0, jobs::EntryLineLimit(entry).pixels == INT16_MAX);
     }
+}
+
+// The next line's address is guessed from the last two, and its bytes are
+// asked for ahead of time. A guess that lands on an inaccessible page is
+// only a hint that comes to nothing: each plane's lines 0 and 1 lie back to
+// back in front of one, and line 2 comes from elsewhere.
+TEST(LineProduction, APrefetchGuessOnAnInaccessiblePageIsHarmless) {
+    const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry('K');
+    const int16_t width = 4960;
+    Job job('K', width);
+    ASSERT_EQ(job.context().prefetchLines, 1);
+    std::vector<jobs::GuardedBuffer> buffers;
+    std::vector<Bytes> thirdLines;
+    for (int i = 0; i < entry.inputPlaneCount; ++i) {
+        const std::size_t lineBytes = static_cast<std::size_t>(width * entry.inputs[i].bitsPerPixel / 8);
+        Bytes twoLines(2 * lineBytes);
+        for (std::size_t b = 0; b < twoLines.size(); ++b) twoLines[b] = static_cast<unsigned char>(b * 13 + i);
+        buffers.push_back(jobs::AllocateGuarded(twoLines.data(), twoLines.size(), jobs::Guard::kAfter));
+        thirdLines.push_back(Bytes(lineBytes, static_cast<unsigned char>(0x11 * (i + 1))));
+    }
+    for (int32_t n = 0; n < 3; ++n) {
+        std::vector<PlaneLine> planes;
+        for (int i = 0; i < entry.inputPlaneCount; ++i) {
+            const std::size_t lineBytes = thirdLines[static_cast<std::size_t>(i)].size();
+            unsigned char* bytes = n < 2 ? buffers[static_cast<std::size_t>(i)].bytes + static_cast<std::size_t>(n) * lineBytes
+                                         : thirdLines[static_cast<std::size_t>(i)].data();
+            planes.push_back(Data(bytes, width));
+        }
+        job.Line(n, planes);
+    }
+    job.Flush();
+    for (jobs::GuardedBuffer& buffer : buffers) jobs::ReleaseGuarded(buffer);
+    const decoder::StreamDecode decoded = decoder::DecodeStream(job.stream.data(), job.stream.size());
+    EXPECT_TRUE(decoded.ok) << decoded.error;
 }
 
 // A later page of a form-feed job is held to its own lineWidth, not to the

@@ -15,6 +15,10 @@ inline constexpr int kMaxInputPlanes = 5;      // plane lines in a RasterLine
 inline constexpr int kChunkSlots = 108;        // chunk slots at OutputOpen
 inline constexpr int32_t kCommandBlockBytes = 80;
 inline constexpr int32_t kBandBlockBytes = 62464;  // band and staging blocks
+// Plane lines shorter than this are left to the processor's own
+// prefetching, which keeps up with them: prefetching them costs more time
+// than it saves.
+inline constexpr int32_t kPrefetchMinBytes = 1024;
 
 // A fixed-capacity byte buffer with a write cursor, chained through `next`.
 // The filled part is [base, cursor).
@@ -154,6 +158,13 @@ struct OutputContext {
     inkband::OutputBlock* commandTake;
     int16_t kernelLevel;  // a KernelLevel
     inkband::BufferExtent lineBufferExtent[inkband::kMaxPlanes];
+    // 1 when a plane line of the page's width is long enough to be worth
+    // prefetching (kPrefetchMinBytes or more).
+    int16_t prefetchLines;
+    // The address of each input plane's last line, from which the next
+    // line's is guessed for prefetching (0: none yet). A hint only: a stale
+    // value costs a wasted prefetch, nothing more.
+    std::uintptr_t lastLineAddress[inkband::kMaxInputPlanes];
 };
 
 namespace inkband {

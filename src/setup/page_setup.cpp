@@ -120,6 +120,11 @@ int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formF
     ResetLinePositions(context);
     context.linesPerBand = plan.entry->linesPerBand;
     context.everyLineFits = EveryLineFits(context) ? 1 : 0;
+    context.prefetchLines = 0;
+    for (int i = 0; i < plan.layout->inputPlaneCount; ++i) {
+        // The line buffer holds one spare byte.
+        if (LineBufferBytes(plan.planes[i].shift, plan.lineWidth) - 1 >= kPrefetchMinBytes) context.prefetchLines = 1;
+    }
     context.produceKind = kProduceSetUp;
     context.headerState = 0;
     context.lastPlaneSet = 0;

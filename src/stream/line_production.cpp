@@ -3,6 +3,7 @@
 #include "core/band_block.h"
 #include "core/output_block.h"
 #include "encode/line_capture.h"
+#include "encode/line_prefetch.h"
 #include "encode/line_record.h"
 #include "encode/raster_line.h"
 #include "encode/ten_plane_split.h"
@@ -165,6 +166,7 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
     if (!ReserveOutput(context, LineNeed(context, kind, bandIndex))) return OUTPUT_STATUS_NO_MEMORY;
 
     // From here on the call succeeds.
+    PrefetchNextLine(context, caller);
     ResetChunks(*context.chunkPool);
     if (context.headerState != kHeaderSent) {
         OutputBlock& block = TakeCommandBlock(context);
