@@ -11,6 +11,7 @@ bool HasPageResources(const OutputContext& context) noexcept {
 
 void ReleasePageResources(OutputContext& context) noexcept {
     context.everyLineFits = 0;
+    context.prefetchLines = 0;
     for (int i = 0; i < kMaxPlanes; ++i) FreeBlockChain(context.planes[i].bandBlock);
     for (int i = 0; i < kMaxPlanes; ++i) {
         ReleaseAndClear(context.staging[i].base);

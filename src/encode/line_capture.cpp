@@ -171,7 +171,7 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
     const WorkingLine line{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
     if (IsBlankLine(line)) return {0, 0};
     const int32_t leadingBytes = line.leadingBlank >> shift;
-    const int32_t inputBytes = ((line.pixelCount - line.trailingBlank - 1) >> shift) + 1;
+    const int32_t inputBytes = DeclaredByteEnd(plane, shift);
     if (!(ternaryPacked && shift == kTernaryShift)) return {leadingBytes, inputBytes};
     // Packed byte n holds pixels 5n..5n+4; the cleared leading bytes hold
     // pixels 0..4 * leadingBytes - 1, so packed bytes below

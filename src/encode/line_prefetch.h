@@ -33,7 +33,7 @@ inline void PrefetchNextLine(OutputContext& context, const CallerLine& line) noe
         if (here == 0 || before == 0) continue;
         const int16_t shift = context.planes[i].shift;
         const int32_t low = plane.leadingBlank >> shift;
-        const int32_t end = ((plane.pixelCount - plane.trailingBlank - 1) >> shift) + 1;
+        const int32_t end = DeclaredByteEnd(plane, shift);
         if (end - low < kPrefetchMinBytes) continue;
         // Unsigned arithmetic: a guess that wraps is only a wasted hint.
         const std::uintptr_t next = here + (here - before);

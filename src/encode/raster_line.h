@@ -14,6 +14,14 @@ struct CallerPlane {
     int16_t trailingBlank;
 };
 
+// The byte after the one that holds the plane line's last declared pixel,
+// at `shift` (log2 of pixels per byte); the declared span starts at byte
+// leadingBlank >> shift. Taken from the counts as they are: at least 1 for
+// plausible ones.
+inline int32_t DeclaredByteEnd(const CallerPlane& plane, int shift) noexcept {
+    return ((plane.pixelCount - plane.trailingBlank - 1) >> shift) + 1;
+}
+
 struct CallerLine {
     int32_t lineNumber;
     CallerPlane planes[5];

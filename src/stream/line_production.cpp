@@ -89,8 +89,7 @@ bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, 
     const int inputPlaneCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
     int32_t quick[kMaxInputPlanes];
     for (int i = 0; i < inputPlaneCount; ++i) {
-        const CallerPlane& plane = line.planes[i];
-        quick[i] = QuickRecordBound(((plane.pixelCount - plane.trailingBlank - 1) >> context.planes[i].shift) + 1);
+        quick[i] = QuickRecordBound(DeclaredByteEnd(line.planes[i], context.planes[i].shift));
     }
     // Whether the record fits `room`, what the block has left after the
     // blank records owed. Output plane j of the ten-plane layout takes input
