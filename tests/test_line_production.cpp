@@ -169,6 +169,8 @@ TEST(LineProduction, RefusedCallsChangeNothing) {
         {"negative pixel count", 'B', 16, produce(9, Data(ternary, -4))},
         {"negative leading blank", 'B', 16, produce(9, Data(ternary, 16, -1))},
         {"negative trailing blank", 'B', 16, produce(9, Data(ternary, 16, 0, -1))},
+        {"negative leading blank that the trailing one makes up", 'B', 16, produce(9, Data(ternary, 16, -8, 8))},
+        {"leading blank of -32,768", 'B', 16, produce(9, Data(ternary, 16, INT16_MIN, 0))},
         {"blanks beyond the line", 'B', 16, produce(9, Data(ternary, 16, 10, 7))},
         {"ten-plane line wider than the page", 'N', 16, produce(9, Data(four, 17))},
         {"ten-plane blanks beyond the line", 'N', 16, produce(9, Data(four, 8, 5, 4))},

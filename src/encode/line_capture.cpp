@@ -179,6 +179,13 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
     return {4 * leadingBytes / 5, (4 * inputBytes + 4) / 5};
 }
 
+void CapturePackedPlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept {
+    const CallerPlane& caller = line.planes[plane];
+    WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
+    if (!IsBlankLine(working)) PackTernaryLine(working, context.kernelLevel);
+    StoreCapturedPlane(context, plane, working, place);
+}
+
 void CaptureLine(OutputContext& context, const CallerLine& line, const LinePlace& place) noexcept {
     const int planeCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
     for (int i = 0; i < planeCount; ++i) CapturePlane(context, line, place, i);

@@ -58,30 +58,38 @@ inline void PlaceLine(LinePosition& position, const LinePlace& place) noexcept {
     position.lineInBand = place.lineInBand;
 }
 
+// Stores the captured plane line of input plane `plane`: its descriptor and
+// where its non-zero bytes lie.
+inline void StoreCapturedPlane(OutputContext& context, int plane, const WorkingLine& working,
+                               const LinePlace& place) noexcept {
+    // A line without a pixel to code is blank; its bytes are not read.
+    int32_t first = 0;
+    int32_t last = 0;
+    const int16_t blankState = FindByteSpan(working, context.planes[plane].shift, first, last, context.kernelLevel);
+    context.lines[plane] = working;
+    context.planes[plane].current = LinePosition{static_cast<uint32_t>(first), static_cast<uint32_t>(last),
+                                                 place.lineInBand, place.lineNumber, place.bandIndex, blankState};
+}
+
+// CapturePlane for a plane packed five pixels to a byte. Out of line, so
+// that the descriptor of every other plane line stays in registers.
+void CapturePackedPlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept;
+
 // Fills lines[plane] and planes[plane].current of input plane `plane` from
 // `line`, which lies at `place`: the descriptor points at the caller's
 // bytes; a plane marked ternaryPacked (2-bit) is packed in place first. A
 // plane line without a pixel to code is blank and its bytes are not touched.
-// Inline, as it runs for every plane of every line. The plane is worked on
-// in locals and stored once: the byte stores of the packing could otherwise
-// make every field of the context be read again.
+// Inline, as it runs for every plane of every line.
 inline void CapturePlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept {
-    const CallerPlane& caller = line.planes[plane];
-    WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
     const PlaneState& state = context.planes[plane];
-    const int16_t shift = state.shift;
     // Packing is defined for 2-bit data; page setup marks no other depth.
-    if (state.ternaryPacked != 0 && shift == kTernaryShift && !IsBlankLine(working)) {
-        PackTernaryLine(working, context.kernelLevel);
+    if (state.ternaryPacked != 0 && state.shift == kTernaryShift) {
+        CapturePackedPlane(context, line, place, plane);
+        return;
     }
-    // A line without a pixel to code is blank; its bytes are not read.
-    int32_t first = 0;
-    int32_t last = 0;
-    const int16_t blankState = FindByteSpan(working, shift, first, last, context.kernelLevel);
-    const LinePosition position{static_cast<uint32_t>(first), static_cast<uint32_t>(last), place.lineInBand,
-                                place.lineNumber, place.bandIndex, blankState};
-    context.lines[plane] = working;
-    context.planes[plane].current = position;
+    const CallerPlane& caller = line.planes[plane];
+    const WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
+    StoreCapturedPlane(context, plane, working, place);
 }
 
 // CapturePlane for every input plane.

@@ -21,11 +21,13 @@ bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(
 // The caller's counts are what every later step trusts: no negative count,
 // a declared span inside the line, and in the ten-plane layout a line no
 // wider than the page. A plane line without data is not looked at.
+// Taken as unsigned, a negative blank count is above every pixel count, and
+// the blank counts together are not above a negative one.
 bool PlausiblePlane(const CallerPlane& plane, int32_t widest) noexcept {
     const int32_t count = plane.pixelCount;
-    const int32_t leading = plane.leadingBlank;
-    const int32_t trailing = plane.trailingBlank;
-    return plane.data == nullptr || ((count | leading | trailing) >= 0 && leading + trailing <= count && count <= widest);
+    const int32_t blanks = static_cast<int32_t>(static_cast<uint16_t>(plane.leadingBlank)) +
+                           static_cast<int32_t>(static_cast<uint16_t>(plane.trailingBlank));
+    return plane.data == nullptr || (blanks <= count && count <= widest);
 }
 
 // Whether every plane line's counts are plausible.
