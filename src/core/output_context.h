@@ -174,6 +174,12 @@ namespace inkband {
 inline const LinePosition& CommittedLine(const OutputContext& context) noexcept { return context.planes[0].committed; }
 inline const LinePosition& CurrentLine(const OutputContext& context) noexcept { return context.planes[0].current; }
 
+// The input plane lines a raster line of the page holds, at most the
+// record's kMaxInputPlanes.
+inline int InputPlaneCount(const OutputContext& context) noexcept {
+    return context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+}
+
 // The plane layout of the page that is set up.
 inline const PlaneLayout& LayoutOf(const OutputContext& context) noexcept { return LayoutOf(context.planeLayout); }
 

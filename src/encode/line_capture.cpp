@@ -187,7 +187,7 @@ void CapturePackedPlane(OutputContext& context, const CallerLine& line, const Li
 }
 
 void CaptureLine(OutputContext& context, const CallerLine& line, const LinePlace& place) noexcept {
-    const int planeCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    const int planeCount = InputPlaneCount(context);
     for (int i = 0; i < planeCount; ++i) CapturePlane(context, line, place, i);
 }
 

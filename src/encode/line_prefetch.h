@@ -24,7 +24,7 @@ inline constexpr int32_t kCacheLineBytes = 64;
 // call.
 inline void PrefetchNextLine(OutputContext& context, const CallerLine& line) noexcept {
     if (context.prefetchLines == 0) return;
-    const int inputs = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    const int inputs = InputPlaneCount(context);
     for (int i = 0; i < inputs; ++i) {
         const CallerPlane& plane = line.planes[i];
         const auto here = reinterpret_cast<std::uintptr_t>(plane.data);

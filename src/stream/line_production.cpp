@@ -20,9 +20,9 @@ bool LineAccepted(const OutputContext& context) noexcept { return CommittedLine(
 
 // The caller's counts are what every later step trusts: no negative count,
 // a declared span inside the line, and in the ten-plane layout a line no
-// wider than the page. A plane line without data is not looked at.
-// Taken as unsigned, a negative blank count is above every pixel count, and
-// the blank counts together are not above a negative one.
+// wider than the page. A plane line without data is not looked at. The
+// blank counts are added as unsigned: a negative one is then above every
+// pixel count, and no sum is below a negative pixel count.
 bool PlausiblePlane(const CallerPlane& plane, int32_t widest) noexcept {
     const int32_t count = plane.pixelCount;
     const int32_t blanks = static_cast<int32_t>(static_cast<uint16_t>(plane.leadingBlank)) +
@@ -33,7 +33,7 @@ bool PlausiblePlane(const CallerPlane& plane, int32_t widest) noexcept {
 // Whether every plane line's counts are plausible.
 bool PlausiblePlanes(const OutputContext& context, const CallerLine& line) noexcept {
     const int32_t widest = LayoutOf(context).tenPlanes ? context.pageLineWidth : INT16_MAX;
-    const int inputs = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    const int inputs = InputPlaneCount(context);
     for (int i = 0; i < inputs; ++i) {
         if (!PlausiblePlane(line.planes[i], widest)) return false;
     }
@@ -88,7 +88,7 @@ bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, 
     const int32_t lineInBand = place.lineInBand;
     const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
     const int planeCount = context.planeCount;
-    const int inputPlaneCount = context.inputPlaneCount < kMaxInputPlanes ? context.inputPlaneCount : kMaxInputPlanes;
+    const int inputPlaneCount = InputPlaneCount(context);
     int32_t quick[kMaxInputPlanes];
     for (int i = 0; i < inputPlaneCount; ++i) {
         quick[i] = QuickRecordBound(DeclaredByteEnd(line.planes[i], context.planes[i].shift));
@@ -182,7 +182,8 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
         // caller's bytes (packed in place where the plane is packed) and its
         // record goes into its band block.
         const int16_t level = context.kernelLevel;
-        const int planeCount = context.planeCount < kMaxInputPlanes ? context.planeCount : kMaxInputPlanes;
+        // Outside the ten-plane layout output plane i is input plane i.
+        const int planeCount = InputPlaneCount(context);
         for (int i = 0; i < planeCount; ++i) {
             CapturePlane(context, caller, place, i);
             AppendPlaneLine(context, i, level);
