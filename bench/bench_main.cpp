@@ -25,7 +25,7 @@
 
 #include "bench_table.h"
 #include "decoder/stream_decoder.h"
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 #include "kernel_rows.h"
 #include "page_check.h"
 #include "page_generator.h"
@@ -93,7 +93,7 @@ struct ProfileRun {
 };
 
 // Whether the module rewrites the caller's bytes of this entry.
-bool RewritesInput(const jobs::CatalogEntry& entry) {
+bool RewritesInput(const kit::CatalogEntry& entry) {
     bool packed = false;
     for (int i = 0; i < entry.inputPlaneCount; ++i) packed = packed || entry.inputs[i].packed;
     return packed || entry.tenPlanes;
@@ -180,11 +180,11 @@ int Run(int argc, char** argv) {
     for (const Profile& profile : kProfiles) {
         auto run = std::make_unique<ProfileRun>();
         run->profile = &profile;
-        const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry(profile.entry);
+        const kit::CatalogEntry& entry = *kit::FindCatalogEntry(profile.entry);
         run->pristine = MakePage(entry, profile.content, kPageWidth, options.lines, profile.levelsOf4Bit);
         run->rewritten = RewritesInput(entry);
         if (run->rewritten) run->copy = run->pristine;
-        run->settings = jobs::MakeSettings(entry.choice, static_cast<int16_t>(kPageWidth));
+        run->settings = kit::MakeSettings(entry.choice, static_cast<int16_t>(kPageWidth));
         // The sinks grow in the first run, which is not timed.
         run->stream = ByteSink(1 << 20);
         run->otherStream = ByteSink(1 << 20);
@@ -236,7 +236,7 @@ int Run(int argc, char** argv) {
                 }
             })->Iterations(IterationsFor(seconds))->Repetitions(options.repetitions);
         };
-        const jobs::EntryPoints& entryPoints = module.entry;
+        const kit::EntryPoints& entryPoints = module.entry;
         add("module", moduleSeconds, [&r, &entryPoints](benchmark::State& state) {
             const std::string failed = RunModuleJob(entryPoints, r.settings, r.Work(), r.stream);
             if (!failed.empty()) state.SkipWithError(failed.c_str());
@@ -247,7 +247,7 @@ int Run(int argc, char** argv) {
         });
         add("memcpy", copySeconds, [&r](benchmark::State&) { RunMemcpy(r.Work(), r.lineBuffers); });
         if (other.handle != nullptr) {
-            const jobs::EntryPoints& otherEntry = other.entry;
+            const kit::EntryPoints& otherEntry = other.entry;
             add("other", moduleSeconds, [&r, &otherEntry](benchmark::State& state) {
                 const std::string failed = RunModuleJob(otherEntry, r.settings, r.Work(), r.otherStream);
                 if (!failed.empty()) state.SkipWithError(failed.c_str());
@@ -268,7 +268,7 @@ int Run(int argc, char** argv) {
             return 1;
         }
         const std::string name = "skip/" + std::to_string(last);
-        const jobs::EntryPoints& entryPoints = module.entry;
+        const kit::EntryPoints& entryPoints = module.entry;
         benchmark::RegisterBenchmark(name.c_str(), [&entryPoints, &skipStream, last](benchmark::State& state) {
             for (auto _ : state) RunSkipJob(entryPoints, 'A', last, skipStream);
         })->Iterations(IterationsFor(TimeOnce([&] { RunSkipJob(module.entry, 'A', last, skipStream); })))

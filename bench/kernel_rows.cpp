@@ -16,7 +16,7 @@
 #include "encode/run_length.h"
 #include "encode/ten_plane_split.h"
 #include "interface/context_lifetime.h"
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 #include "page_generator.h"
 
 namespace inkband::bench {
@@ -51,11 +51,11 @@ Pages& SharedPages(int lines) {
     static std::unique_ptr<Pages> pages;
     if (!pages) {
         pages = std::make_unique<Pages>();
-        pages->text = MakePage(*jobs::FindCatalogEntry('A'), Content::kText, kPageWidth, lines);
-        pages->photo4 = MakePage(*jobs::FindCatalogEntry('K'), Content::kPhoto, kPageWidth, lines, 10);
-        pages->photo1 = MakePage(*jobs::FindCatalogEntry('A'), Content::kPhoto, kPageWidth, lines);
-        pages->photo3 = MakePage(*jobs::FindCatalogEntry('B'), Content::kPhoto, kPageWidth, lines);
-        pages->photoN = MakePage(*jobs::FindCatalogEntry('N'), Content::kPhoto, kPageWidth, lines);
+        pages->text = MakePage(*kit::FindCatalogEntry('A'), Content::kText, kPageWidth, lines);
+        pages->photo4 = MakePage(*kit::FindCatalogEntry('K'), Content::kPhoto, kPageWidth, lines, 10);
+        pages->photo1 = MakePage(*kit::FindCatalogEntry('A'), Content::kPhoto, kPageWidth, lines);
+        pages->photo3 = MakePage(*kit::FindCatalogEntry('B'), Content::kPhoto, kPageWidth, lines);
+        pages->photoN = MakePage(*kit::FindCatalogEntry('N'), Content::kPhoto, kPageWidth, lines);
         pages->work3 = pages->photo3;
         pages->workN = pages->photoN;
     }
@@ -101,7 +101,7 @@ void AddRow(std::vector<KernelRow>& rows, int repetitions, const std::string& ke
 template <typename Pack>
 int64_t PackPlanes(Page& page, Pack pack) {
     int64_t total = 0;
-    const jobs::CatalogEntry& entry = *page.entry;
+    const kit::CatalogEntry& entry = *page.entry;
     for (std::size_t i = 0; i < page.planes.size(); ++i) {
         if (!entry.inputs[i].packed) continue;
         for (int y = 0; y < page.lines; ++y) {
@@ -123,7 +123,7 @@ struct SplitContext {
 
 std::unique_ptr<SplitContext> MakeSplitContext() {
     auto split = std::make_unique<SplitContext>();
-    const JobSettings settings = jobs::MakeSettings(jobs::FindCatalogEntry('N')->choice, kPageWidth);
+    const JobSettings settings = kit::MakeSettings(kit::FindCatalogEntry('N')->choice, kPageWidth);
     if (OutputOpen(&split->handle) != OUTPUT_STATUS_OPENED || OutputInitTwo(&split->handle, &settings, OUTPUT_SETTINGS_SIZE) != 0 ||
         OutputInitPart(&split->handle, &settings) != 0) {
         return nullptr;

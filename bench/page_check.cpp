@@ -15,15 +15,15 @@ int PixelOf(const unsigned char* line, int x, int bits) {
 // What the printer must receive for output plane `j` of line `y`, before
 // trailing zero bytes are cut off.
 std::vector<unsigned char> ExpectedLine(const Page& page, int j, int y) {
-    const jobs::CatalogEntry& entry = *page.entry;
-    const jobs::OutputPlane& output = entry.outputs[j];
+    const kit::CatalogEntry& entry = *page.entry;
+    const kit::OutputPlane& output = entry.outputs[j];
     const PlaneImage& plane = page.planes[static_cast<std::size_t>(output.inputPlane)];
     const unsigned char* line = plane.Line(y);
     if (entry.tenPlanes) {
         const int bits = output.bitsPerPixel;
         std::vector<unsigned char> bytes(static_cast<std::size_t>((page.width * bits + 7) / 8), 0);
         for (int x = 0; x < page.width; ++x) {
-            const unsigned code = jobs::OutputCode(entry, j, static_cast<unsigned>(PixelOf(line, x, plane.bitsPerPixel)));
+            const unsigned code = kit::OutputCode(entry, j, static_cast<unsigned>(PixelOf(line, x, plane.bitsPerPixel)));
             const int shift = 8 - bits * (x % (8 / bits) + 1);
             bytes[static_cast<std::size_t>(x / (8 / bits))] |= static_cast<unsigned char>(code << shift);
         }
@@ -56,7 +56,7 @@ std::string CheckStream(const Page& page, const std::vector<unsigned char>& stre
     if (!decoded.ok) return "the stream breaks the wire format at byte " + std::to_string(decoded.errorOffset) + ": " + decoded.error;
     if (decoded.pages.size() != 1) return "the stream holds " + std::to_string(decoded.pages.size()) + " pages";
     const auto& planes = decoded.pages[0].planes;
-    const jobs::CatalogEntry& entry = *page.entry;
+    const kit::CatalogEntry& entry = *page.entry;
     for (int j = 0; j < entry.outputPlaneCount; ++j) {
         const unsigned char letter = entry.outputs[j].letter;
         const auto found = planes.find(letter);

@@ -34,7 +34,7 @@ int PixelOf(const unsigned char* line, int x, int bits) {
     return (line[x / perByte] >> shift) & ((1 << bits) - 1);
 }
 
-PlaneImage EmptyPlane(const jobs::InputPlane& input, int width, int lines, int levelsOf4Bit) {
+PlaneImage EmptyPlane(const kit::InputPlane& input, int width, int lines, int levelsOf4Bit) {
     PlaneImage plane;
     plane.bitsPerPixel = input.bitsPerPixel;
     plane.levels = input.bitsPerPixel == 4 && levelsOf4Bit > 0 ? levelsOf4Bit : input.levels;
@@ -214,13 +214,13 @@ std::size_t Page::Bytes() const {
     return total;
 }
 
-Page MakePage(const jobs::CatalogEntry& entry, Content content, int width, int lines, int levelsOf4Bit) {
+Page MakePage(const kit::CatalogEntry& entry, Content content, int width, int lines, int levelsOf4Bit) {
     Page page;
     page.entry = &entry;
     page.width = width;
     page.lines = lines;
     for (int i = 0; i < entry.inputPlaneCount; ++i) {
-        const jobs::InputPlane& input = entry.inputs[i];
+        const kit::InputPlane& input = entry.inputs[i];
         PlaneImage plane = EmptyPlane(input, width, lines, levelsOf4Bit);
         const bool black = input.letter == 'K' || input.letter == 'k';
         switch (content) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/mode_catalog.h"
+#include "kit/mode_catalog.h"
 
 namespace inkband::bench {
 
@@ -43,7 +43,7 @@ struct PlaneImage {
 };
 
 struct Page {
-    const jobs::CatalogEntry* entry = nullptr;
+    const kit::CatalogEntry* entry = nullptr;
     int width = 0;
     int lines = 0;
     std::vector<PlaneImage> planes;  // the entry's input planes
@@ -53,7 +53,7 @@ struct Page {
 
 // A page for `entry` (its input planes, bit depths and levels), with the
 // levels of its 4-bit planes replaced by `levelsOf4Bit` when that is not 0.
-Page MakePage(const jobs::CatalogEntry& entry, Content content, int width, int lines, int levelsOf4Bit = 0);
+Page MakePage(const kit::CatalogEntry& entry, Content content, int width, int lines, int levelsOf4Bit = 0);
 
 // Share of non-zero pixels in a plane, for the table's notes.
 double Coverage(const PlaneImage& plane, int width, int lines);

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 
 namespace inkband::bench {
 
@@ -94,7 +94,7 @@ LoadedModule LoadModule(const std::string& path, std::string& error) {
         error = dlerror();
         return module;
     }
-    jobs::EntryPoints& e = module.entry;
+    kit::EntryPoints& e = module.entry;
     const bool ok = Resolve(module.handle, "OutputOpen", e.open) && Resolve(module.handle, "OutputInitTwo", e.initTwo) &&
                     Resolve(module.handle, "OutputInitPart", e.initPart) &&
                     Resolve(module.handle, "OutputProduceThree", e.produceThree) &&
@@ -110,7 +110,7 @@ LoadedModule LoadModule(const std::string& path, std::string& error) {
     return module;
 }
 
-std::string RunModuleJob(const jobs::EntryPoints& entry, const JobSettings& settings, Page& page, ByteSink& stream) {
+std::string RunModuleJob(const kit::EntryPoints& entry, const JobSettings& settings, Page& page, ByteSink& stream) {
     stream.size = 0;
     OutputContext* handle = nullptr;
     std::string failure;
@@ -148,10 +148,10 @@ std::string RunModuleJob(const jobs::EntryPoints& entry, const JobSettings& sett
     return failure;
 }
 
-std::string RunSkipJob(const jobs::EntryPoints& entry, char entryLetter, int32_t lastLine, ByteSink& stream) {
-    const jobs::CatalogEntry& mode = *jobs::FindCatalogEntry(entryLetter);
+std::string RunSkipJob(const kit::EntryPoints& entry, char entryLetter, int32_t lastLine, ByteSink& stream) {
+    const kit::CatalogEntry& mode = *kit::FindCatalogEntry(entryLetter);
     Page page = MakePage(mode, Content::kRandom, 64, 2);
-    const JobSettings settings = jobs::MakeSettings(mode.choice, 64);
+    const JobSettings settings = kit::MakeSettings(mode.choice, 64);
     stream.size = 0;
     OutputContext* handle = nullptr;
     if (entry.open(&handle) != OUTPUT_STATUS_OPENED) return "OutputOpen failed";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inkband/output.h"
-#include "jobs/entry_points.h"
+#include "kit/entry_points.h"
 #include "page_generator.h"
 
 namespace inkband::bench {
@@ -30,7 +30,7 @@ struct ByteSink {
 struct LoadedModule {
     std::string path;
     void* handle = nullptr;
-    jobs::EntryPoints entry{};
+    kit::EntryPoints entry{};
 };
 
 // Loads `path`; on failure `error` says why and the result has no handle.
@@ -40,11 +40,11 @@ LoadedModule LoadModule(const std::string& path, std::string& error);
 // `stream` before its completion, as a driver core sends it. The page's
 // lines are handed as they are (no blank pixels declared). Empty on
 // success, else what went wrong.
-std::string RunModuleJob(const jobs::EntryPoints& entry, const JobSettings& settings, Page& page, ByteSink& stream);
+std::string RunModuleJob(const kit::EntryPoints& entry, const JobSettings& settings, Page& page, ByteSink& stream);
 
 // A raster skip job: line 0 and line `lastLine`, each with data in every
 // plane, in entry `entry`'s mode.
-std::string RunSkipJob(const jobs::EntryPoints& entry, char entryLetter, int32_t lastLine, ByteSink& stream);
+std::string RunSkipJob(const kit::EntryPoints& entry, char entryLetter, int32_t lastLine, ByteSink& stream);
 
 // libtiff's PackBits: one TIFF per plane in memory, written a scanline at a
 // time, all planes line by line. Empty on success.

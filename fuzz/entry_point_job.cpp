@@ -24,9 +24,9 @@
 #include "decoder/stream_decoder.h"
 #include "fuzz_targets.h"
 #include "job_input.h"
-#include "jobs/guarded_buffer.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/settings_builder.h"
+#include "support/guarded_buffer.h"
+#include "kit/mode_catalog.h"
+#include "kit/settings.h"
 #include "platform/allocation_hooks.h"
 #include "support/context_snapshot.h"
 
@@ -34,8 +34,8 @@ namespace inkband::fuzz {
 
 namespace {
 
-using jobs::CatalogEntry;
-using jobs::GuardedBuffer;
+using kit::CatalogEntry;
+using kit::GuardedBuffer;
 
 // Caller bytes one input may have the module work through; past that,
 // lines narrow to kNarrowedPixels, so that every input runs quickly.
@@ -61,14 +61,14 @@ void RequireThat(bool condition, Describe describe) {
 // The call-order states of the public header; kClosed: no context.
 enum class State { kClosed, kOpened, kReady, kPage, kPending, kFinished };
 
-jobs::ModeChoice ChoiceOf(const JobSettings& settings) {
-    using jobs::GetField;
+kit::ModeChoice ChoiceOf(const JobSettings& settings) {
+    using kit::GetField;
     return {GetField(settings, OUTPUT_SETTINGS_GROUP_CODE), GetField(settings, OUTPUT_SETTINGS_OPTION_A),
             GetField(settings, OUTPUT_SETTINGS_GRADE_CODE), GetField(settings, OUTPUT_SETTINGS_OPTION_B),
             GetField(settings, OUTPUT_SETTINGS_OPTION_C),   GetField(settings, OUTPUT_SETTINGS_OPTION_D)};
 }
 
-bool SameChoice(const jobs::ModeChoice& a, const jobs::ModeChoice& b) {
+bool SameChoice(const kit::ModeChoice& a, const kit::ModeChoice& b) {
     return a.groupCode == b.groupCode && a.optionA == b.optionA && a.gradeCode == b.gradeCode &&
            a.optionB == b.optionB && a.optionC == b.optionC && a.optionD == b.optionD;
 }
@@ -77,7 +77,7 @@ bool SameChoice(const jobs::ModeChoice& a, const jobs::ModeChoice& b) {
 int32_t Wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 bool FormFeedFlag(const JobSettings& settings) {
-    return jobs::GetField(settings, OUTPUT_SETTINGS_FORM_FEED_FLAG) == 1;
+    return kit::GetField(settings, OUTPUT_SETTINGS_FORM_FEED_FLAG) == 1;
 }
 
 // One plane of a line as the input describes it.
@@ -123,10 +123,10 @@ struct CallerBytes {
 struct Buffers {
     std::vector<GuardedBuffer> held;
     ~Buffers() {
-        for (GuardedBuffer& buffer : held) jobs::ReleaseGuarded(buffer);
+        for (GuardedBuffer& buffer : held) kit::ReleaseGuarded(buffer);
     }
-    unsigned char* Add(const unsigned char* source, std::size_t size, jobs::Guard guard = jobs::Guard::kAfter) {
-        held.push_back(jobs::AllocateGuarded(source, size, guard));
+    unsigned char* Add(const unsigned char* source, std::size_t size, kit::Guard guard = kit::Guard::kAfter) {
+        held.push_back(kit::AllocateGuarded(source, size, guard));
         return held.back().bytes;
     }
 };
@@ -177,7 +177,7 @@ const LevelBytes& LevelBytesFor(int bits, unsigned levels) {
 }
 
 // Fills the plane's bytes a whole byte at a time.
-void FillPixels(unsigned char* bytes, std::size_t size, const PlaneRequest& request, const jobs::InputPlane& plane) {
+void FillPixels(unsigned char* bytes, std::size_t size, const PlaneRequest& request, const kit::InputPlane& plane) {
     if (size == 0) return;
     const int bits = plane.bitsPerPixel;
     const auto levels = static_cast<unsigned>(plane.levels > 0 ? plane.levels : 2);
@@ -225,13 +225,13 @@ struct Job {
     bool settingsCheckOver = false;
     bool formFeedTable = false;  // a form-feed job, or a refused record switched to one
     bool pageBuffers = false;    // the page buffers exist
-    jobs::ModeChoice firstChoice{};  // a form-feed job's first page: its mode and
+    kit::ModeChoice firstChoice{};  // a form-feed job's first page: its mode and
     int16_t bufferWidth = 0;         // width, which later pages may not exceed
     const CatalogEntry* pageEntry = nullptr;
     int16_t pageWidth = 0;
     int32_t lastLine = -1;  // last line accepted on the page, -1 before any
     bool wideLineInBand = false;  // the band of lastLine holds a wide line
-    JobSettings settings = jobs::MakeSettings(jobs::ModeCatalog()[0].choice, 64, 0);
+    JobSettings settings = kit::MakeSettings(kit::ModeCatalog()[0].choice, 64, 0);
     long liveBeforeOpen = 0;
     SentJob current;
 
@@ -288,20 +288,20 @@ struct Job {
         switch (in.Below(4)) {
             case 0: return settings;
             case 1: {
-                const std::span<const CatalogEntry> catalog = jobs::ModeCatalog();
+                const std::span<const CatalogEntry> catalog = kit::ModeCatalog();
                 const CatalogEntry& entry = catalog[in.Below(static_cast<unsigned>(catalog.size()))];
                 const int16_t width = ReadWidth();
-                return jobs::MakeSettings(entry.choice, width, ReadFlag());
+                return kit::MakeSettings(entry.choice, width, ReadFlag());
             }
             case 2: {
                 JobSettings changed = settings;
                 const int field = kSettingsFields[in.Below(8)];
-                jobs::SetField(changed, field, in.S16());
+                kit::SetField(changed, field, in.S16());
                 return changed;
             }
             default: {
                 JobSettings raw = settings;
-                for (int field : kSettingsFields) jobs::SetField(raw, field, in.S16());
+                for (int field : kSettingsFields) kit::SetField(raw, field, in.S16());
                 return raw;
             }
         }
@@ -340,7 +340,7 @@ struct Job {
 
     // The width that "the page width" means for a line now.
     int16_t LineWidth() const {
-        const int16_t width = state == State::kPage ? pageWidth : jobs::GetField(settings, OUTPUT_SETTINGS_LINE_WIDTH);
+        const int16_t width = state == State::kPage ? pageWidth : kit::GetField(settings, OUTPUT_SETTINGS_LINE_WIDTH);
         return width > 0 ? width : 0;
     }
 
@@ -348,7 +348,7 @@ struct Job {
     // five when no page is set up (the module reads none then).
     int LinePlanes() const { return state == State::kPage && pageEntry != nullptr ? pageEntry->inputPlaneCount : kMaxPlaneLines; }
 
-    jobs::InputPlane PlaneFormat(int plane) const {
+    kit::InputPlane PlaneFormat(int plane) const {
         if (state == State::kPage && pageEntry != nullptr) return pageEntry->inputs[plane];
         return {'K', 2, 1, false};
     }
@@ -554,7 +554,7 @@ struct Job {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
         } else {
             switched = switches;
-            if (size != OUTPUT_SETTINGS_SIZE || jobs::EntryForChoice(ChoiceOf(record)) == nullptr) {
+            if (size != OUTPUT_SETTINGS_SIZE || kit::EntryForChoice(ChoiceOf(record)) == nullptr) {
                 predicted = OUTPUT_STATUS_BAD_ARGUMENT;
             }
         }
@@ -582,9 +582,9 @@ struct Job {
         CallerBytes caller;
         caller.Add(bytes, OUTPUT_SETTINGS_SIZE);
 
-        const jobs::ModeChoice choice = ChoiceOf(record);
-        const CatalogEntry* entry = jobs::EntryForChoice(choice);
-        const int16_t width = jobs::GetField(record, OUTPUT_SETTINGS_LINE_WIDTH);
+        const kit::ModeChoice choice = ChoiceOf(record);
+        const CatalogEntry* entry = kit::EntryForChoice(choice);
+        const int16_t width = kit::GetField(record, OUTPUT_SETTINGS_LINE_WIDTH);
         int16_t predicted = OUTPUT_STATUS_OK;
         if (!Reaches(null)) {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
@@ -622,7 +622,7 @@ struct Job {
         const GuardedBuffer* previous = nullptr;
         for (int i = 0; i < request.planeCount; ++i) {
             PlaneRequest plane = request.planes[i];
-            const jobs::InputPlane format = PlaneFormat(i);
+            const kit::InputPlane format = PlaneFormat(i);
             const auto bits = static_cast<std::size_t>(format.bitsPerPixel);
             auto bytesFor = [&](int32_t pixels) { return pixels <= 0 ? std::size_t{0} : (static_cast<std::size_t>(pixels) * bits + 7) / 8; };
             if (plane.fill != kNullData && bytesFor(plane.pixelCount) > pixelBudget) {
@@ -652,7 +652,7 @@ struct Job {
                 out.data = previous->bytes;
                 continue;
             }
-            unsigned char* bytes = line.buffers.Add(nullptr, size, plane.guardBefore ? jobs::Guard::kBefore : jobs::Guard::kAfter);
+            unsigned char* bytes = line.buffers.Add(nullptr, size, plane.guardBefore ? kit::Guard::kBefore : kit::Guard::kAfter);
             FillPixels(bytes, size, plane, format);
             out.data = bytes;
             line.before.Add(bytes, size);

@@ -15,9 +15,9 @@
 
 #include "entry_point_job.h"
 #include "job_input.h"
-#include "jobs/mode_catalog.h"
+#include "kit/mode_catalog.h"
 #ifdef INKBAND_FUZZ_RASTER_INPUT
-#include "printpath/raster_format.h"
+#include "printpath/sources/raster_format.h"
 #include "raster_input.h"
 #endif
 
@@ -63,7 +63,7 @@ Bytes WholeJob(unsigned index, uint16_t width, bool formFeed, int pages, unsigne
 }
 
 unsigned EntryIndex(char letter) {
-    const std::span<const jobs::CatalogEntry> catalog = jobs::ModeCatalog();
+    const std::span<const kit::CatalogEntry> catalog = kit::ModeCatalog();
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         if (catalog[i].letter == letter) return static_cast<unsigned>(i);
     }
@@ -79,7 +79,7 @@ std::string EntryName(char letter) {
 
 std::vector<Seed> JobSeeds() {
     std::vector<Seed> seeds;
-    const std::span<const jobs::CatalogEntry> catalog = jobs::ModeCatalog();
+    const std::span<const kit::CatalogEntry> catalog = kit::ModeCatalog();
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         const auto index = static_cast<unsigned>(i);
         seeds.push_back({EntryName(catalog[i].letter), WholeJob(index, static_cast<uint16_t>(61 + 7 * i), false, 2, 24,

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "printpath/halftone.h"
+#include "printpath/stages/halftone.h"
 
 namespace inkband::fuzz {
 

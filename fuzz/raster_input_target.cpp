@@ -35,10 +35,10 @@
 #include "decoder/stream_decoder.h"
 #include "filter/raster_job.h"
 #include "fuzz_targets.h"
-#include "inspect/job_check.h"
-#include "jobs/line_limits.h"
-#include "jobs/mode_catalog.h"
-#include "printpath/cups_raster_source.h"
+#include "inspection/job_check.h"
+#include "kit/line_limits.h"
+#include "kit/mode_catalog.h"
+#include "printpath/sources/cups_raster_source.h"
 #include "raster_input.h"
 
 namespace inkband::fuzz {
@@ -98,7 +98,7 @@ public:
 
 // The stream of a completed job against its page index.
 void CheckCompletedJob(const std::vector<unsigned char>& stream, const printpath::PrintResult& result,
-                       const jobs::CatalogEntry& entry, bool formFeed) {
+                       const kit::CatalogEntry& entry, bool formFeed) {
     Require(result.error.empty(), "a completed job reported an error");
     Require(result.pages >= 1, "a completed job printed no page");
     Require(result.index.pages.size() == static_cast<std::size_t>(result.pages),
@@ -135,19 +135,19 @@ void CheckRefusedJob(const std::vector<unsigned char>& stream, const printpath::
 int FuzzRasterInput(const uint8_t* data, std::size_t size) {
     const RasterInput input = ReadRasterInput(data, size);
     filter::RasterJob job;
-    const std::span<const jobs::CatalogEntry> catalog = jobs::ModeCatalog();
-    const jobs::CatalogEntry* entry = input.entry < catalog.size() ? &catalog[input.entry] : nullptr;
+    const std::span<const kit::CatalogEntry> catalog = kit::ModeCatalog();
+    const kit::CatalogEntry* entry = input.entry < catalog.size() ? &catalog[input.entry] : nullptr;
     if (entry != nullptr) {
         job.request.choice = entry->choice;
     } else {
         job.request.choice.gradeCode = 0;  // selects no mode entry
-        Require(jobs::EntryForChoice(job.request.choice) == nullptr, "grade 0 selects a mode entry");
+        Require(kit::EntryForChoice(job.request.choice) == nullptr, "grade 0 selects a mode entry");
     }
     job.request.formFeed = input.formFeed;
     job.request.halftone = input.halftone;
     job.copies = input.copies;
     Budget budget;
-    const int32_t widestLine = entry != nullptr ? jobs::EntryLineLimit(*entry).pixels : 0;
+    const int32_t widestLine = entry != nullptr ? kit::EntryLineLimit(*entry).pixels : 0;
     job.raster = [&](int, std::string&) -> std::unique_ptr<printpath::RasterSource> {
         return std::make_unique<BudgetedRaster>(input.raster, widestLine, budget);
     };

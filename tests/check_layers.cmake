@@ -1,10 +1,19 @@
 # Fails on an #include that runs against the layers:
-#   src/<layer>   includes the public header, its own layer and the layers
+#   src/<layer>   the module: the public header, its own layer and the layers
 #                 below it only: platform, core, then setup and encode (side
 #                 by side, neither including the other), then stream, then
 #                 interface;
-#   tools/        includes the public header and tools/ only;
-# and on a build file of tools/, tests/ or bench/ that compiles a source of src/.
+#   kit/          the caller's kit: the public header and the kit;
+#   decoder/      the stream decoder, the independent check of the module's
+#                 writers: nothing but itself;
+#   printpath/    the public header, the kit, the decoder and the print path,
+#                 whose folders rank system, sources, stages, job;
+#   inspection/   the public header, the kit, the decoder and the inspection
+#                 (beside the print path: neither includes the other);
+#   tools/        the programs: any of the above but the module's insides,
+#                 and the folders of tools/;
+# and on a build file of the caller's side, tests/ or bench/ that compiles a
+# source of src/.
 #   cmake -DROOT=<checkout> -P check_layers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<checkout> -P check_layers.cmake")
@@ -16,6 +25,19 @@ set(rank_setup 2)
 set(rank_encode 2)
 set(rank_stream 3)
 set(rank_interface 4)
+
+# The libraries of the caller's side: what each may include besides itself.
+set(allowed_kit inkband)
+set(allowed_decoder "")
+set(allowed_printpath inkband kit decoder)
+set(allowed_inspection inkband kit decoder)
+set(allowed_tools inkband kit decoder printpath inspection)
+set(caller_folders kit decoder printpath inspection tools)
+
+set(rank_printpath_system 0)
+set(rank_printpath_sources 1)
+set(rank_printpath_stages 2)
+set(rank_printpath_job 3)
 
 set(problems "")
 
@@ -55,22 +77,59 @@ foreach(file IN LISTS module_files)
   endforeach()
 endforeach()
 
-file(GLOB tool_folders LIST_DIRECTORIES true RELATIVE ${ROOT}/tools ${ROOT}/tools/*)
-file(GLOB_RECURSE tool_files RELATIVE ${ROOT} ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp ${ROOT}/tools/*.c)
-foreach(file IN LISTS tool_files)
-  included_folders(${ROOT}/${file} includes)
-  foreach(include IN LISTS includes)
-    string(REGEX MATCH "^([^/]+)/" _ "${include}")
-    set(folder ${CMAKE_MATCH_1})
-    if(folder STREQUAL "inkband" OR (folder AND IS_DIRECTORY ${ROOT}/tools/${folder}))
-      continue()
+set(caller_count 0)
+foreach(library IN LISTS caller_folders)
+  file(GLOB_RECURSE library_files RELATIVE ${ROOT} ${ROOT}/${library}/*.h ${ROOT}/${library}/*.cpp ${ROOT}/${library}/*.c)
+  list(LENGTH library_files count)
+  math(EXPR caller_count "${caller_count} + ${count}")
+  foreach(file IN LISTS library_files)
+    # A file of the print path ranks by its folder there.
+    set(sub "")
+    if(library STREQUAL "printpath")
+      string(REGEX MATCH "^printpath/([^/]+)/" _ "${file}")
+      set(sub ${CMAKE_MATCH_1})
+      if(NOT DEFINED rank_printpath_${sub})
+        list(APPEND problems "${file} lies in printpath/${sub}, which is no folder of the print path")
+        continue()
+      endif()
     endif()
-    list(APPEND problems "${file} includes \"${include}\", which is not the public header or a tool's")
+    included_folders(${ROOT}/${file} includes)
+    foreach(include IN LISTS includes)
+      string(REGEX MATCH "^([^/]+)/" _ "${include}")
+      set(folder ${CMAKE_MATCH_1})
+      if(library STREQUAL "tools" AND folder AND IS_DIRECTORY ${ROOT}/tools/${folder})
+        continue()
+      endif()
+      if(folder STREQUAL library)
+        if(sub AND include MATCHES "^printpath/([^/]+)/")
+          set(target ${CMAKE_MATCH_1})
+          if(NOT DEFINED rank_printpath_${target})
+            list(APPEND problems "${file} includes \"${include}\", which is no folder of the print path")
+          elseif(rank_printpath_${target} GREATER rank_printpath_${sub})
+            list(APPEND problems "${file} includes \"${include}\", a folder of the print path above its own")
+          endif()
+        endif()
+        continue()
+      endif()
+      list(FIND allowed_${library} "${folder}" below)
+      if(below GREATER_EQUAL 0)
+        continue()
+      endif()
+      list(FIND caller_folders "${folder}" caller)
+      if(caller GREATER_EQUAL 0)
+        list(APPEND problems "${file} includes \"${include}\", a library above or beside ${library}/")
+      elseif(DEFINED rank_${folder})
+        list(APPEND problems "${file} includes \"${include}\", inside the module: the public header is its interface")
+      else()
+        list(APPEND problems "${file} includes \"${include}\", which ${library}/ may not include")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 
-file(GLOB_RECURSE build_files RELATIVE ${ROOT} ${ROOT}/tools/CMakeLists.txt ${ROOT}/tests/CMakeLists.txt
-     ${ROOT}/bench/CMakeLists.txt)
+file(GLOB_RECURSE build_files RELATIVE ${ROOT} ${ROOT}/kit/CMakeLists.txt ${ROOT}/decoder/CMakeLists.txt
+     ${ROOT}/printpath/CMakeLists.txt ${ROOT}/inspection/CMakeLists.txt ${ROOT}/tools/CMakeLists.txt
+     ${ROOT}/tests/CMakeLists.txt ${ROOT}/bench/CMakeLists.txt ${ROOT}/fuzz/CMakeLists.txt)
 foreach(file IN LISTS build_files)
   file(STRINGS ${ROOT}/${file} lines REGEX "src/[^ )]*\\.(cpp|c)")
   foreach(line IN LISTS lines)
@@ -83,5 +142,4 @@ if(problems)
   message(FATAL_ERROR "includes that run against the layers:\n  ${text}")
 endif()
 list(LENGTH module_files modules)
-list(LENGTH tool_files tools)
-message(STATUS "layers hold: ${modules} module files and ${tools} tool files include downward only")
+message(STATUS "layers hold: ${modules} module files and ${caller_count} files of the caller's side include downward only")

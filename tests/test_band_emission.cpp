@@ -6,8 +6,8 @@
 
 #include "core/band_block.h"
 #include "core/output_block.h"
-#include "jobs/job_driver.h"
-#include "jobs/settings_builder.h"
+#include "kit/module_job.h"
+#include "kit/settings.h"
 #include "stream/band_emission.h"
 #include "stream/chunk_list.h"
 #include "stream/commands.h"
@@ -15,7 +15,7 @@
 #include "support/job_handle.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -50,7 +50,7 @@ struct Page : CheckedJob {
         EmitBand(c, CommittedLine(c).bandIndex);
         ChunkList* list = nullptr;
         PublishChunks(*c.chunkPool, &list);
-        std::vector<Bytes> chunks = jobs::ChunkBytes(*list);
+        std::vector<Bytes> chunks = kit::ChunkBytes(*list);
         for (int i = 0; i < c.planeCount; ++i) EmptyBandBlock(c.planes[i].bandBlock);
         return chunks;
     }

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "interface/call_order.h"
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 #include "support/job_handle.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 // The transitions, written out by op: {op, {from, to}...}; an op missing

@@ -18,11 +18,11 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "inspect/inspection.h"
-#include "inspect/plane_pixels.h"
-#include "jobs/job_runner.h"
-#include "jobs/plane_inks.h"
-#include "jobs/settings_builder.h"
+#include "inspection/inspection.h"
+#include "inspection/plane_pixels.h"
+#include "support/job_runner.h"
+#include "kit/plane_inks.h"
+#include "kit/settings.h"
 #include "support/page_model.h"
 #include "support/stream_bytes.h"
 
@@ -54,16 +54,16 @@ private:
 
 struct Job {
     Bytes stream;
-    jobs::PageIndex index;
+    kit::PageIndex index;
 };
 
 // A job of `pages` through the module, with the index a print tool writes.
 Job RunPages(char entry, bool formFeed, int width, const std::vector<PixelPage>& pages) {
     const ModeInfo mode = DescribeMode(entry);
-    std::vector<jobs::PageInput> inputs;
+    std::vector<kit::PageInput> inputs;
     for (const PixelPage& page : pages) inputs.push_back(ToCallerPage(mode, page));
-    const jobs::JobOutcome outcome =
-        jobs::RunJob(jobs::MakeSettings(jobs::ChoiceForEntry(entry), static_cast<int16_t>(width), formFeed ? 1 : 0), inputs);
+    const kit::JobOutcome outcome =
+        kit::RunJob(kit::MakeSettings(kit::ChoiceForEntry(entry), static_cast<int16_t>(width), formFeed ? 1 : 0), inputs);
     EXPECT_EQ(outcome.status, 0) << outcome.failedCall;
     Job job{outcome.stream, {formFeed, {}}};
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -105,7 +105,7 @@ Outcome Inspected(const Bytes& stream, inspect::InspectOptions options, std::siz
     return outcome;
 }
 
-inspect::InspectOptions WithIndex(const jobs::PageIndex& index) {
+inspect::InspectOptions WithIndex(const kit::PageIndex& index) {
     inspect::InspectOptions options;
     options.index = &index;
     return options;
@@ -155,34 +155,34 @@ TEST(Inspect, VerdictsOnWholeCutAndSpoiltJobs) {
     const std::size_t set = FindCommand(job.stream, 'L', page2);
     const std::size_t band = FindCommand(job.stream, 'F', page2);
     const std::size_t secondBand = FindCommand(job.stream, 'F', band + 1);
-    jobs::PageIndex shortIndex = job.index;
+    kit::PageIndex shortIndex = job.index;
     shortIndex.pages.push_back({job.stream.size() + 100, 'K', 40, 16});
-    jobs::PageIndex offIndex = job.index;
+    kit::PageIndex offIndex = job.index;
     offIndex.pages[1].offset += 3;
-    jobs::PageIndex lateIndex = job.index;
+    kit::PageIndex lateIndex = job.index;
     lateIndex.pages[0].offset = 12;
     lateIndex.pages[1].offset += 12;
-    jobs::PageIndex wrongEntry = job.index;
+    kit::PageIndex wrongEntry = job.index;
     wrongEntry.pages[1].entry = 'A';  // 8 lines a band
-    jobs::PageIndex narrow = job.index;
+    kit::PageIndex narrow = job.index;
     narrow.pages[0].width = 30;
-    jobs::PageIndex shallow = job.index;
+    kit::PageIndex shallow = job.index;
     shallow.pages[0].lines = 20;  // the page has ink on line 20
-    jobs::PageIndex sized = job.index;  // as the print tools write it, with the stream's length
+    kit::PageIndex sized = job.index;  // as the print tools write it, with the stream's length
     sized.length = job.stream.size();
-    jobs::PageIndex undersized = sized;
+    kit::PageIndex undersized = sized;
     undersized.length = job.stream.size() - 1;
-    jobs::PageIndex onePage = job.index;
+    kit::PageIndex onePage = job.index;
     onePage.pages.resize(1);  // the second job header falls inside page 1
-    const jobs::PageIndex blankPage{false, {{0, 'K', 40, 16}}};
-    const jobs::PageIndex noPages{true, {}};
-    const jobs::PageIndex standardNoPages{false, {}};
+    const kit::PageIndex blankPage{false, {{0, 'K', 40, 16}}};
+    const kit::PageIndex noPages{true, {}};
+    const kit::PageIndex standardNoPages{false, {}};
     const Bytes headerOnly = Head(job.stream, 12);
     const Bytes noPageJob = Cat({kHeader16, {0x0C}});
     // Page 2 without its job header and raster skip.
     const Bytes headless = Cat({Head(job.stream, page2), Bytes(job.stream.begin() + static_cast<std::ptrdiff_t>(set),
                                                                job.stream.end())});
-    jobs::PageIndex headlessIndex = job.index;
+    kit::PageIndex headlessIndex = job.index;
     headlessIndex.pages[1].offset = page2;
     const std::size_t formFeedOfPage1 = FindCommand(formFeed.stream, 'I', 1);
     const std::size_t formFeedOfPage2 = FindCommand(formFeed.stream, 'I', formFeed.index.pages[1].offset);
@@ -362,7 +362,7 @@ TEST(Inspect, HugeRasterSkipsPassButMakeNoHugePicture) {
     const std::string folder = ::testing::TempDir() + "inspect-huge";
     std::filesystem::remove_all(folder);
     inspect::InspectOptions options;
-    options.entry = jobs::FindCatalogEntry('K');
+    options.entry = kit::FindCatalogEntry('K');
     options.pictures = inspect::PictureOptions{folder, false, 1};
     const Outcome outcome = Inspected(stream, options);
     EXPECT_NE(outcome.output.find("s: complete: a standard job of 1 page"), std::string::npos) << outcome.output;
@@ -478,8 +478,8 @@ TEST(Inspect, InksMixOnWhitePaper) {
     ASSERT_EQ(Paint(job, folder, true, 1).result.verdict, Verdict::kComplete);
     const Picture colour = ReadPicture(folder + "/page-0001.png");
     ASSERT_EQ(colour.width, 4u);
-    const jobs::PlaneInk cyan = jobs::InkOf(*mode.catalog, 0);
-    const jobs::PlaneInk magenta = jobs::InkOf(*mode.catalog, 1);
+    const kit::PlaneInk cyan = kit::InkOf(*mode.catalog, 0);
+    const kit::PlaneInk magenta = kit::InkOf(*mode.catalog, 1);
     for (int c = 0; c < 3; ++c) {
         const int inks[2][3] = {{cyan.red, cyan.green, cyan.blue}, {magenta.red, magenta.green, magenta.blue}};
         EXPECT_EQ(colour.at(0, 0)[c], static_cast<int>(inks[0][c] * inks[1][c] / 255.0 + 0.5)) << c;
@@ -563,12 +563,12 @@ TEST(Inspect, TenPlaneCodesComeBackAsLevels) {
     // Every level of every ten-plane input plane, through its two code
     // tables and back; a pair no level gives takes the nearest level's.
     for (const char entry : {'L', 'N'}) {
-        const jobs::CatalogEntry& catalog = *jobs::FindCatalogEntry(entry);
+        const kit::CatalogEntry& catalog = *kit::FindCatalogEntry(entry);
         const inspect::PlanePixels pixels(catalog);
         for (int i = 0; i < catalog.inputPlaneCount; ++i) {
             for (unsigned level = 0; level < 16; ++level) {
-                const unsigned first = jobs::OutputCode(catalog, i, level);
-                const unsigned second = jobs::OutputCode(catalog, i + 5, level);
+                const unsigned first = kit::OutputCode(catalog, i, level);
+                const unsigned second = kit::OutputCode(catalog, i + 5, level);
                 const unsigned expected = level < static_cast<unsigned>(catalog.outputs[i].levelCount) ? level : 0;
                 EXPECT_EQ(pixels.SplitLevel(i, first, second), expected) << entry << " plane " << i << " level " << level;
             }
@@ -577,7 +577,7 @@ TEST(Inspect, TenPlaneCodesComeBackAsLevels) {
     // Entry N's C plane: levels 5 and 6 send (6, 3) and (6, 6), so (6, 4)
     // is nearer to 5; levels 2 and 3 send (1, 1) and (3, 1), so (2, 1) ties
     // and takes the lower level.
-    const inspect::PlanePixels n(*jobs::FindCatalogEntry('N'));
+    const inspect::PlanePixels n(*kit::FindCatalogEntry('N'));
     EXPECT_EQ(n.SplitLevel(0, 6, 4), 5);
     EXPECT_EQ(n.SplitLevel(0, 2, 1), 2);
 }

@@ -7,12 +7,12 @@
 #include <random>
 
 #include "decoder/stream_decoder.h"
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 #include "platform/allocation_hooks.h"
 #include "support/page_model.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 bool MemoryIsBack(void* retries) {
@@ -29,7 +29,7 @@ TEST(JobMemory, EveryAllocationOfAJobFailsInTurn) {
             std::mt19937 random(static_cast<uint32_t>(entry) * 2 + formFeed);
             // Two pages with skips, band changes and plane-set changes: every
             // kind of command block is taken.
-            std::vector<jobs::PageInput> pages;
+            std::vector<kit::PageInput> pages;
             for (int32_t first : {0, 40000 * mode.linesPerBand}) {
                 PixelPage page = RandomPage(mode, random, 40, first, 12, formFeed);
                 page.pageLines = page.lines.back().lineNumber + mode.linesPerBand;
@@ -39,7 +39,7 @@ TEST(JobMemory, EveryAllocationOfAJobFailsInTurn) {
 
             hooks::FailAllocation(-1);
             const long live = hooks::LiveAllocations();
-            const jobs::JobOutcome baseline = jobs::RunJob(settings, pages);
+            const kit::JobOutcome baseline = kit::RunJob(settings, pages);
             const long allocations = hooks::AllocationsMade();
             ASSERT_EQ(baseline.status, 0) << baseline.failedCall;
             ASSERT_TRUE(decoder::DecodeStream(baseline.stream.data(), baseline.stream.size(), baseline.pageStarts).ok);
@@ -53,7 +53,7 @@ TEST(JobMemory, EveryAllocationOfAJobFailsInTurn) {
                 SCOPED_TRACE(failing);
                 int retries = 0;
                 hooks::FailAllocation(failing);
-                const jobs::JobOutcome outcome = jobs::RunJob(settings, pages, MemoryIsBack, &retries);
+                const kit::JobOutcome outcome = kit::RunJob(settings, pages, MemoryIsBack, &retries);
                 hooks::StopFailingAllocations();
                 ASSERT_EQ(outcome.status, 0) << outcome.failedCall;
                 EXPECT_EQ(retries, 1);

@@ -10,15 +10,15 @@
 #include <string>
 
 #include "decoder/stream_decoder.h"
-#include "jobs/entry_points.h"
-#include "jobs/guarded_buffer.h"
-#include "jobs/job_driver.h"
-#include "jobs/settings_builder.h"
+#include "kit/entry_points.h"
+#include "support/guarded_buffer.h"
+#include "kit/module_job.h"
+#include "kit/settings.h"
 #include "support/encode_fixtures.h"
 #include "support/page_model.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 struct JobCase {
@@ -50,9 +50,9 @@ JobCase RandomJob(std::mt19937& random, char entry, bool formFeed) {
 void CheckRoundTrip(const JobCase& job, uint32_t seed) {
     const JobSettings settings = MakeSettings(ChoiceForEntry(job.mode.entry), static_cast<int16_t>(job.width),
                                               job.formFeed ? 1 : 0);
-    std::vector<jobs::PageInput> pages;
+    std::vector<kit::PageInput> pages;
     for (const PixelPage& page : job.pages) pages.push_back(ToCallerPage(job.mode, page));
-    const jobs::JobOutcome outcome = jobs::RunJob(settings, pages);
+    const kit::JobOutcome outcome = kit::RunJob(settings, pages);
     ASSERT_EQ(outcome.status, 0) << outcome.failedCall << " seed " << seed;
     const decoder::StreamDecode decoded =
         decoder::DecodeStream(outcome.stream.data(), outcome.stream.size(), outcome.pageStarts);
@@ -109,43 +109,43 @@ struct JobCalls {
     bool operator==(const JobCalls&) const = default;
 };
 
-JobCalls RunAtLevel(const JobSettings& settings, const std::vector<jobs::PageInput>& pages, int16_t level) {
+JobCalls RunAtLevel(const JobSettings& settings, const std::vector<kit::PageInput>& pages, int16_t level) {
     gKernelsForJobs = level;
-    jobs::EntryPoints entry = jobs::LinkedEntryPoints();
+    kit::EntryPoints entry = kit::LinkedEntryPoints();
     entry.open = &OpenWithKernels;
     JobCalls record;
-    jobs::JobScript script;
+    kit::JobScript script;
     script.settings = settings;
     script.pages = static_cast<int>(pages.size());
-    script.lines = [&](int page, const jobs::LineSink& produce) {
+    script.lines = [&](int page, const kit::LineSink& produce) {
         int count = 0;
-        for (const jobs::LineInput& input : pages[static_cast<std::size_t>(page)].lines) {
+        for (const kit::LineInput& input : pages[static_cast<std::size_t>(page)].lines) {
             RasterLine line{};
             line.lineNumber = input.lineNumber;
-            std::vector<jobs::GuardedBuffer> buffers;
+            std::vector<kit::GuardedBuffer> buffers;
             for (std::size_t i = 0; i < input.planes.size() && i < 5; ++i) {
-                const jobs::PlaneBytes& plane = input.planes[i];
+                const kit::PlaneBytes& plane = input.planes[i];
                 line.planes[i] = PlaneLine{nullptr, plane.pixelCount, plane.leadingBlank, plane.trailingBlank, 0};
                 if (!plane.present) continue;
-                buffers.push_back(jobs::AllocateGuarded(plane.bytes.data(), plane.bytes.size(),
-                                                        ++count % 2 == 0 ? jobs::Guard::kBefore : jobs::Guard::kAfter));
+                buffers.push_back(kit::AllocateGuarded(plane.bytes.data(), plane.bytes.size(),
+                                                        ++count % 2 == 0 ? kit::Guard::kBefore : kit::Guard::kAfter));
                 line.planes[i].data = buffers.back().bytes;
             }
             const bool ok = produce(line);
-            for (jobs::GuardedBuffer& buffer : buffers) jobs::ReleaseGuarded(buffer);
+            for (kit::GuardedBuffer& buffer : buffers) kit::ReleaseGuarded(buffer);
             if (!ok) return false;
         }
         return true;
     };
     script.pageLines = [&](int page) { return pages[static_cast<std::size_t>(page)].pageLines; };
-    script.observe = [&](const jobs::CallReport& report) {
+    script.observe = [&](const kit::CallReport& report) {
         record.calls.push_back(static_cast<int64_t>(report.call));
         record.calls.push_back(report.status);
         if (report.chunks == nullptr) return;
         for (int i = 0; i < report.chunks->count; ++i) record.calls.push_back(report.chunks->chunks[i].length);
-        jobs::AppendChunks(*report.chunks, record.stream);
+        kit::AppendChunks(*report.chunks, record.stream);
     };
-    const jobs::JobResult result = jobs::DriveJob(entry, script);
+    const kit::JobResult result = kit::DriveJob(entry, script);
     record.failure = result.failure;
     return record;
 }
@@ -170,7 +170,7 @@ TEST(JobRoundTrip, EveryKernelLevelGivesThePlainKernelsStream) {
                 }
                 const JobSettings settings = MakeSettings(ChoiceForEntry(entry), static_cast<int16_t>(job.width),
                                                           formFeed ? 1 : 0);
-                std::vector<jobs::PageInput> pages;
+                std::vector<kit::PageInput> pages;
                 for (const PixelPage& page : job.pages) pages.push_back(ToCallerPage(job.mode, page));
                 const JobCalls plain = RunAtLevel(settings, pages, kKernelsPlain);
                 ASSERT_EQ(plain.failure, "") << "entry " << entry << " seed " << seed;

@@ -11,13 +11,13 @@
 #include <map>
 #include <random>
 
-#include "jobs/job_runner.h"
-#include "jobs/line_limits.h"
-#include "jobs/settings_builder.h"
+#include "support/job_runner.h"
+#include "kit/line_limits.h"
+#include "kit/settings.h"
 #include "support/page_model.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 TEST(LineLimits, BytesPerBandLine) {

@@ -9,17 +9,17 @@
 
 #include "core/band_block.h"
 #include "decoder/stream_decoder.h"
-#include "jobs/guarded_buffer.h"
-#include "jobs/job_runner.h"
-#include "jobs/line_limits.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/settings_builder.h"
+#include "support/guarded_buffer.h"
+#include "support/job_runner.h"
+#include "kit/line_limits.h"
+#include "kit/mode_catalog.h"
+#include "kit/settings.h"
 #include "stream/commands.h"
 #include "support/context_snapshot.h"
 #include "support/job_handle.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -41,7 +41,7 @@ struct Job : CheckedJob {
         EXPECT_EQ(OutputProduceThree(&handle, &line, &list), 0) << "line " << lineNumber;
         if (list == nullptr) return -1;
         const int count = list->count;
-        jobs::GatherChunks(list, stream);
+        kit::GatherChunks(list, stream);
         lastKind = context().produceKind;
         EXPECT_EQ(OutputCompleteThree(&handle), 0);
         return count;
@@ -50,7 +50,7 @@ struct Job : CheckedJob {
     void Flush() {
         ChunkList* list = nullptr;
         ASSERT_EQ(OutputFlushThree(&handle, &list), 0);
-        jobs::GatherChunks(list, stream);
+        kit::GatherChunks(list, stream);
         ASSERT_EQ(OutputCompleteThree(&handle), 0);
     }
 
@@ -223,11 +223,11 @@ TEST(LineProduction, LineThatCannotFitIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry(c.entry);
+        const kit::CatalogEntry& entry = *kit::FindCatalogEntry(c.entry);
         // Dense 32,767-pixel lines: every level of the plane, no pixel outside
         // them, so that packing and masking would change bytes.
         auto planeBytes = [&](int plane, int32_t lineNumber) {
-            const jobs::InputPlane& input = entry.inputs[plane];
+            const kit::InputPlane& input = entry.inputs[plane];
             const int perByte = 8 / input.bitsPerPixel;
             Bytes bytes(static_cast<std::size_t>((32767 + perByte - 1) / perByte));
             for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -260,7 +260,7 @@ TEST(LineProduction, LineThatCannotFitIsRefused) {
                 const int16_t status = OutputProduceThree(&job.handle, &line, &list);
                 statuses.push_back(status);
                 if (status == 0) {
-                    jobs::GatherChunks(list, job.stream);
+                    kit::GatherChunks(list, job.stream);
                     EXPECT_EQ(OutputCompleteThree(&job.handle), 0);
                 } else {
                     EXPECT_TRUE(Snapshot(job.context()) == before);
@@ -284,10 +284,10 @@ TEST(LineProduction, LineThatCannotFitIsRefused) {
 // whole band of the widest lines there are, as the job kit's line limits,
 // worked out from the wire format, say.
 TEST(LineProduction, EveryLineFitsWhereNoLineCanOverflowABand) {
-    for (const jobs::CatalogEntry& entry : jobs::ModeCatalog()) {
+    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
         SCOPED_TRACE(entry.letter);
         Job job(entry.letter);
-        EXPECT_EQ(job.context().everyLineFits != 0, jobs::EntryLineLimit(entry).pixels == INT16_MAX);
+        EXPECT_EQ(job.context().everyLineFits != 0, kit::EntryLineLimit(entry).pixels == INT16_MAX);
     }
 }
 
@@ -296,17 +296,17 @@ TEST(LineProduction, EveryLineFitsWhereNoLineCanOverflowABand) {
 // only a hint that comes to nothing: each plane's lines 0 and 1 lie back to
 // back in front of one, and line 2 comes from elsewhere.
 TEST(LineProduction, APrefetchGuessOnAnInaccessiblePageIsHarmless) {
-    const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry('K');
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry('K');
     const int16_t width = 4960;
     Job job('K', width);
     ASSERT_EQ(job.context().prefetchLines, 1);
-    std::vector<jobs::GuardedBuffer> buffers;
+    std::vector<kit::GuardedBuffer> buffers;
     std::vector<Bytes> thirdLines;
     for (int i = 0; i < entry.inputPlaneCount; ++i) {
         const std::size_t lineBytes = static_cast<std::size_t>(width * entry.inputs[i].bitsPerPixel / 8);
         Bytes twoLines(2 * lineBytes);
         for (std::size_t b = 0; b < twoLines.size(); ++b) twoLines[b] = static_cast<unsigned char>(b * 13 + i);
-        buffers.push_back(jobs::AllocateGuarded(twoLines.data(), twoLines.size(), jobs::Guard::kAfter));
+        buffers.push_back(kit::AllocateGuarded(twoLines.data(), twoLines.size(), kit::Guard::kAfter));
         thirdLines.push_back(Bytes(lineBytes, static_cast<unsigned char>(0x11 * (i + 1))));
     }
     for (int32_t n = 0; n < 3; ++n) {
@@ -320,7 +320,7 @@ TEST(LineProduction, APrefetchGuessOnAnInaccessiblePageIsHarmless) {
         job.Line(n, planes);
     }
     job.Flush();
-    for (jobs::GuardedBuffer& buffer : buffers) jobs::ReleaseGuarded(buffer);
+    for (kit::GuardedBuffer& buffer : buffers) kit::ReleaseGuarded(buffer);
     const decoder::StreamDecode decoded = decoder::DecodeStream(job.stream.data(), job.stream.size());
     EXPECT_TRUE(decoded.ok) << decoded.error;
 }
@@ -339,7 +339,7 @@ TEST(LineProduction, LaterFormFeedPageTakesNoLineWiderThanItself) {
     ASSERT_EQ(OutputFormFeedThree(&job.handle, &list, 100), 0);
     ASSERT_EQ(OutputCompleteThree(&job.handle), 0);
 
-    const JobSettings narrow = jobs::MakeSettings(jobs::ChoiceForEntry('N'), 50, 1);
+    const JobSettings narrow = kit::MakeSettings(kit::ChoiceForEntry('N'), 50, 1);
     ASSERT_EQ(OutputInitPart(&job.handle, &narrow), 0);
     EXPECT_EQ(OutputProduceThree(&job.handle, &line, &list), OUTPUT_STATUS_BAD_ARGUMENT);
     line.planes[0] = Data(wide, 50);

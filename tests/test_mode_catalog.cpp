@@ -8,14 +8,14 @@
 
 #include "core/plane_layout.h"
 #include "encode/ten_plane_split.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/settings_builder.h"
+#include "kit/mode_catalog.h"
+#include "kit/settings.h"
 #include "setup/mode_table.h"
 
 namespace inkband::test {
 namespace {
 
-using namespace jobs;
+using namespace kit;
 
 const ModeEntry* ModuleEntry(const ModeChoice& choice) { return NonEmptyMode(ComputeModeIndex(MakeSettings(choice))); }
 

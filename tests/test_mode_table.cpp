@@ -5,12 +5,12 @@
 #include <cstring>
 #include <set>
 
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 #include "setup/mode_table.h"
 #include "support/job_handle.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 bool SameEntry(const ModeEntry& a, const ModeEntry& b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "core/band_block.h"
-#include "jobs/job_driver.h"
-#include "jobs/job_runner.h"
-#include "jobs/settings_builder.h"
+#include "kit/module_job.h"
+#include "support/job_runner.h"
+#include "kit/settings.h"
 #include "stream/commands.h"
 #include "support/job_handle.h"
 #include "support/stream_bytes.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 
@@ -38,7 +38,7 @@ struct Job : CheckedJob {
             formFeed ? OutputFormFeedThree(&handle, &list, pageLines) : OutputFlushThree(&handle, &list);
         EXPECT_EQ(status, 0);
         if (list == nullptr) return {};
-        return jobs::ChunkBytes(*list);
+        return kit::ChunkBytes(*list);
     }
 };
 

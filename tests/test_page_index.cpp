@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "jobs/page_index.h"
+#include "kit/page_index.h"
 
 namespace inkband::test {
 namespace {
 
-using jobs::PageIndex;
+using kit::PageIndex;
 
 TEST(PageIndex, WrittenIndexReadsBack) {
     PageIndex index;
@@ -18,7 +18,7 @@ TEST(PageIndex, WrittenIndexReadsBack) {
     index.pages = {{0, 'K', 2975, 4209}, {123456789012ULL, 'N', 32767, 0}, {123456789012ULL, 'A', 0, 16}};
     PageIndex read;
     std::string error;
-    ASSERT_TRUE(jobs::ParsePageIndex(jobs::PageIndexText(index), read, error)) << error;
+    ASSERT_TRUE(kit::ParsePageIndex(kit::PageIndexText(index), read, error)) << error;
     EXPECT_EQ(read.formFeed, true);
     EXPECT_FALSE(read.length.has_value());
     ASSERT_EQ(read.pages.size(), 3u);
@@ -29,7 +29,7 @@ TEST(PageIndex, WrittenIndexReadsBack) {
         EXPECT_EQ(read.pages[i].lines, index.pages[i].lines);
     }
     index.length = 123456789999ULL;
-    ASSERT_TRUE(jobs::ParsePageIndex(jobs::PageIndexText(index), read, error)) << error;
+    ASSERT_TRUE(kit::ParsePageIndex(kit::PageIndexText(index), read, error)) << error;
     EXPECT_EQ(read.length, index.length);
 }
 
@@ -70,12 +70,12 @@ TEST(PageIndex, RefusesWhatIsNoIndex) {
     for (const Case& c : cases) {
         PageIndex index;
         std::string error;
-        EXPECT_FALSE(jobs::ParsePageIndex(c.text, index, error)) << c.what;
+        EXPECT_FALSE(kit::ParsePageIndex(c.text, index, error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
     PageIndex index;
     std::string error;
-    EXPECT_FALSE(jobs::ReadPageIndex("/nonexistent/folder/index.json", index, error));
+    EXPECT_FALSE(kit::ReadPageIndex("/nonexistent/folder/index.json", index, error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 

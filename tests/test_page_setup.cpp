@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/band_block.h"
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 #include "setup/mode_table.h"
 #include "setup/page_setup.h"
 #include "support/job_handle.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 namespace {
 
 using Bytes = std::vector<unsigned char>;

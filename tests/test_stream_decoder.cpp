@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "decoder/stream_decoder.h"
-#include "jobs/job_runner.h"
-#include "jobs/settings_builder.h"
+#include "support/job_runner.h"
+#include "kit/settings.h"
 #include "support/page_model.h"
 #include "support/stream_bytes.h"
 
@@ -141,12 +141,12 @@ TEST(StreamDecoder, PiecesOfAnySizeDecodeAsTheWholeStream) {
     for (const char entry : {'A', 'B', 'G', 'K', 'N'}) {
         for (const bool formFeed : {false, true}) {
             const ModeInfo mode = DescribeMode(entry);
-            std::vector<jobs::PageInput> pages;
+            std::vector<kit::PageInput> pages;
             for (int p = 0; p < 2; ++p) {
                 pages.push_back(ToCallerPage(mode, RandomPage(mode, random, 90, 8 * p, 30, formFeed)));
             }
-            const jobs::JobOutcome job =
-                jobs::RunJob(jobs::MakeSettings(jobs::ChoiceForEntry(entry), 90, formFeed ? 1 : 0), pages);
+            const kit::JobOutcome job =
+                kit::RunJob(kit::MakeSettings(kit::ChoiceForEntry(entry), 90, formFeed ? 1 : 0), pages);
             ASSERT_EQ(job.status, 0) << job.failedCall;
             const std::vector<uint64_t> starts(job.pageStarts.begin(), job.pageStarts.end());
             for (int variant = 0; variant < 3; ++variant) {

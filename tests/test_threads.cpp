@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "jobs/entry_points.h"
+#include "kit/entry_points.h"
 #include "windows/loader_jobs.h"
 
 namespace inkband::test {
@@ -26,7 +26,7 @@ constexpr int kRounds = 3;
 
 TEST(Threads, EveryContextOnItsOwnThreadSendsWhatItSendsAlone) {
     const std::vector<loader::Job>& jobs = loader::Jobs();
-    const jobs::EntryPoints entry = jobs::LinkedEntryPoints();
+    const kit::EntryPoints entry = kit::LinkedEntryPoints();
     std::vector<loader::JobOutput> alone;
     for (const loader::Job& job : jobs) {
         alone.push_back(loader::RunJob(entry, job));

@@ -26,16 +26,16 @@
 #include <memory>
 #include <vector>
 
-#include "jobs/entry_points.h"
-#include "jobs/job_driver.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/settings_builder.h"
-#include "printpath/builtin_page.h"
-#include "printpath/colour.h"
-#include "printpath/cups_raster_source.h"
-#include "printpath/halftone.h"
-#include "printpath/packing.h"
-#include "printpath/print_job.h"
+#include "kit/entry_points.h"
+#include "kit/module_job.h"
+#include "kit/mode_catalog.h"
+#include "kit/settings.h"
+#include "printpath/sources/builtin_page.h"
+#include "printpath/stages/colour.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/stages/halftone.h"
+#include "printpath/stages/packing.h"
+#include "printpath/job/print_job.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr uint32_t kHeight = 7016;  // 297 mm
 constexpr uint32_t kDpi = 600;
 constexpr char kEntry = 'C';
 
-const jobs::CatalogEntry& Entry() { return *jobs::FindCatalogEntry(kEntry); }
+const kit::CatalogEntry& Entry() { return *kit::FindCatalogEntry(kEntry); }
 
 std::vector<int> Levels() {
     std::vector<int> levels;
@@ -89,7 +89,7 @@ int WriteRaster(Page& page, cups_mode_t mode) {
 void Prepare(Page& page) {
     page.fd = WriteRaster(page, CUPS_RASTER_WRITE);
     page.pwgFd = WriteRaster(page, CUPS_RASTER_WRITE_PWG);
-    const jobs::CatalogEntry& entry = Entry();
+    const kit::CatalogEntry& entry = Entry();
     const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
     const std::size_t size = std::size_t{kWidth} * kHeight;
     page.tones.assign(planes, std::vector<unsigned char>(size));
@@ -189,7 +189,7 @@ void BM_RasterReadPwg(benchmark::State& state) { RasterRead(state, PageOf(state)
 
 void BM_Colour(benchmark::State& state) {
     const Page& page = PageOf(state);
-    const jobs::CatalogEntry& entry = Entry();
+    const kit::CatalogEntry& entry = Entry();
     std::vector<std::vector<unsigned char>> tones(static_cast<std::size_t>(entry.inputPlaneCount),
                                                   std::vector<unsigned char>(kWidth));
     std::vector<unsigned char*> pointers;
@@ -227,7 +227,7 @@ void BM_HalftoneDither(benchmark::State& state) { Halftone(state, printpath::Hal
 
 void BM_Pack(benchmark::State& state) {
     const Page& page = PageOf(state);
-    const jobs::CatalogEntry& entry = Entry();
+    const kit::CatalogEntry& entry = Entry();
     for (auto _ : state) {
         for (int i = 0; i < entry.inputPlaneCount; ++i) {
             printpath::PlanePacker packer(entry.inputs[i].bitsPerPixel, kWidth);
@@ -246,7 +246,7 @@ void BM_Pack(benchmark::State& state) {
 // plane lines (the module may rewrite the bytes, so each run copies them).
 void BM_Module(benchmark::State& state) {
     const Page& page = PageOf(state);
-    const jobs::CatalogEntry& entry = Entry();
+    const kit::CatalogEntry& entry = Entry();
     const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
     std::vector<std::vector<std::vector<unsigned char>>> packed(planes, std::vector<std::vector<unsigned char>>(kHeight));
     std::vector<std::vector<PlaneLine>> lines(planes, std::vector<PlaneLine>(kHeight));
@@ -260,9 +260,9 @@ void BM_Module(benchmark::State& state) {
     std::vector<std::vector<unsigned char>> work(planes);
     double moduleSeconds = 0;
     for (auto _ : state) {
-        jobs::JobScript script;
-        script.settings = jobs::MakeSettings(entry.choice, static_cast<int16_t>(kWidth));
-        script.lines = [&](int, const jobs::LineSink& produce) {
+        kit::JobScript script;
+        script.settings = kit::MakeSettings(entry.choice, static_cast<int16_t>(kWidth));
+        script.lines = [&](int, const kit::LineSink& produce) {
             for (uint32_t y = 0; y < kHeight; ++y) {
                 RasterLine line{};
                 line.lineNumber = static_cast<int32_t>(y);
@@ -282,7 +282,7 @@ void BM_Module(benchmark::State& state) {
             benchmark::DoNotOptimize(list.count);
             return true;
         };
-        const jobs::JobResult result = jobs::DriveJob(jobs::LinkedEntryPoints(), script);
+        const kit::JobResult result = kit::DriveJob(kit::LinkedEntryPoints(), script);
         if (!result.ok()) state.SkipWithError(result.failure.c_str());
         moduleSeconds += result.moduleSeconds;
     }

@@ -12,7 +12,7 @@
 
 #include "cli/command_line.h"
 #include "decoder/stream_decoder.h"
-#include "jobs/page_index.h"
+#include "kit/page_index.h"
 
 int main(int argc, char** argv) {
     std::string streamPath, indexPath;
@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
     }
     const std::vector<unsigned char> stream((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::size_t> starts;
-    inkband::jobs::PageIndex index;
+    inkband::kit::PageIndex index;
     if (!indexPath.empty()) {
         std::string error;
-        if (!inkband::jobs::ReadPageIndex(indexPath, index, error)) {
+        if (!inkband::kit::ReadPageIndex(indexPath, index, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }

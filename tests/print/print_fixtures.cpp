@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "printpath/child_process.h"
+#include "printpath/system/child_process.h"
 
 extern char** environ;
 

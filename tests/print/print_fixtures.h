@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "decoder/stream_decoder.h"
-#include "printpath/ghostscript.h"
-#include "printpath/plane_dump.h"
+#include "printpath/sources/ghostscript.h"
+#include "printpath/job/plane_dump.h"
 #include "support/page_model.h"
 
 namespace inkband::test {

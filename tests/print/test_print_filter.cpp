@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "filter/ppd_text.h"
-#include "jobs/line_limits.h"
-#include "jobs/page_index.h"
+#include "kit/line_limits.h"
+#include "kit/page_index.h"
 #include "print_fixtures.h"
-#include "printpath/child_process.h"
+#include "printpath/system/child_process.h"
 
 // The PPD API is how libcups reads a queue's PPD.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -162,13 +162,13 @@ TEST_P(FilterPrintsTestPage, DecodedPlanesAreTheFilterPlanesAndColoursLandRight)
     EXPECT_NE(run.errors.find("PAGE: 2 1\n"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("ERROR:"), std::string::npos) << run.errors;
 
-    jobs::PageIndex index;
+    kit::PageIndex index;
     std::string error;
-    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/page.json", index, error)) << error;
+    ASSERT_TRUE(kit::ReadPageIndex(folder + "/page.json", index, error)) << error;
     ASSERT_EQ(index.pages.size(), 2u);
     EXPECT_EQ(index.formFeed, c.formFeed);
     std::vector<std::size_t> starts;
-    for (const jobs::IndexedPage& page : index.pages) {
+    for (const kit::IndexedPage& page : index.pages) {
         starts.push_back(page.offset);
         EXPECT_EQ(page.entry, c.entry);
         EXPECT_EQ(page.width, 400);
@@ -354,11 +354,11 @@ const std::string& TestPageRaster() {
 }
 
 std::vector<std::size_t> IndexStarts(const std::string& path) {
-    jobs::PageIndex index;
+    kit::PageIndex index;
     std::string error;
     std::vector<std::size_t> starts;
-    if (!jobs::ReadPageIndex(path, index, error)) return starts;
-    for (const jobs::IndexedPage& page : index.pages) starts.push_back(page.offset);
+    if (!kit::ReadPageIndex(path, index, error)) return starts;
+    for (const kit::IndexedPage& page : index.pages) starts.push_back(page.offset);
     return starts;
 }
 
@@ -378,9 +378,9 @@ TEST(FilterPages, EachPageKeepsItsOwnFormat) {
                                        "InkbandEntry=K", folder + "/pages.ras"},
                                       "", folder + "/pages.prn");
     ASSERT_EQ(run.status, 0) << run.errors;
-    jobs::PageIndex index;
+    kit::PageIndex index;
     std::string error;
-    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/pages.json", index, error)) << error;
+    ASSERT_TRUE(kit::ReadPageIndex(folder + "/pages.json", index, error)) << error;
     ASSERT_EQ(index.pages.size(), 3u);
     EXPECT_EQ(index.pages[0].width, 400);
     EXPECT_EQ(index.pages[1].width, 900);
@@ -497,9 +497,9 @@ TEST_P(PreFilterPrints, DocumentsAtTheQueuesSettings) {
     const ProgramRun run = RunProgram(argv, c.onStandardInput ? document : "", folder + "/job.prn", environment);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("PAGE: " + std::to_string(c.pages) + " 1\n"), std::string::npos) << run.errors;
-    jobs::PageIndex index;
+    kit::PageIndex index;
     std::string error;
-    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/job.json", index, error)) << error;
+    ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
     ASSERT_EQ(index.pages.size(), c.pages);
     EXPECT_EQ(index.pages[0].width, c.width);
     const decoder::StreamDecode decoded = Decode(ReadFile(folder + "/job.prn"), IndexStarts(folder + "/job.json"));
@@ -544,8 +544,8 @@ TEST(QueuePpd, KeepsEachEntryFromPagesItsBandBuffersCannotTake) {
     ppd_file_t* ppd = ppdOpenFile(PpdPath().c_str());
     ASSERT_NE(ppd, nullptr);
     int refused = 0;
-    for (const jobs::CatalogEntry& entry : jobs::ModeCatalog()) {
-        const int32_t limit = jobs::EntryLineLimit(entry).pixels;
+    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
+        const int32_t limit = kit::EntryLineLimit(entry).pixels;
         for (const uint32_t dpi : filter::QueueResolutions()) {
             for (const printpath::PaperSize& size : printpath::PaperSizes()) {
                 ppdMarkDefaults(ppd);

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "print_fixtures.h"
-#include "printpath/child_process.h"
+#include "printpath/system/child_process.h"
 
 namespace inkband::test {
 namespace {

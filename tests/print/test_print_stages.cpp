@@ -15,18 +15,18 @@
 #include <random>
 
 #include "cli/command_line.h"
-#include "jobs/mode_catalog.h"
+#include "kit/mode_catalog.h"
 #include "print_fixtures.h"
-#include "printpath/colour.h"
-#include "printpath/cups_raster_source.h"
-#include "printpath/halftone.h"
-#include "printpath/input_kind.h"
-#include "printpath/packing.h"
-#include "printpath/paper_sizes.h"
-#include "printpath/placed_image.h"
-#include "printpath/png_source.h"
-#include "printpath/stream_counter.h"
-#include "printpath/stream_sink.h"
+#include "printpath/stages/colour.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/stages/halftone.h"
+#include "printpath/sources/input_kind.h"
+#include "printpath/stages/packing.h"
+#include "printpath/sources/paper_sizes.h"
+#include "printpath/sources/placed_image.h"
+#include "printpath/sources/png_source.h"
+#include "printpath/job/stream_counter.h"
+#include "printpath/job/stream_sink.h"
 
 namespace inkband::test {
 namespace {
@@ -88,7 +88,7 @@ void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.what; }
 
 TEST_P(ColourConversion, EveryDepthAndOrderGivesTheSameInk) {
     const ColourCase& c = GetParam();
-    const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry(c.entry);
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry(c.entry);
     for (const int bits : {8, 16, 4, 2, 1}) {
         // Samples of 0 and 255 survive every depth; others only 8 and 16 bits.
         bool exact = true;
@@ -155,7 +155,7 @@ TEST(Colour, LightAndDarkBlackAddUpToTheBlack) {
 }
 
 TEST(Colour, AGreyPageLeavesTheColourPlanesBlank) {
-    const jobs::CatalogEntry& entry = *jobs::FindCatalogEntry('K');
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry('K');
     printpath::ColourConverter grey(printpath::ChunkyFormat(ColourSpace::kSW, 8, 4, 1, 1, 1), entry);
     printpath::ColourConverter colour(printpath::ChunkyFormat(ColourSpace::kSRGB, 8, 4, 1, 1, 1), entry);
     for (int i = 0; i < entry.inputPlaneCount; ++i) {

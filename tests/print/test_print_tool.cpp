@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "jobs/page_index.h"
+#include "kit/page_index.h"
 #include "print_fixtures.h"
-#include "printpath/child_process.h"
+#include "printpath/system/child_process.h"
 
 namespace inkband::test {
 namespace {
@@ -98,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "out.prn: entry K, 1 page, "}),
     [](const testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
 
-std::vector<std::size_t> Starts(const jobs::PageIndex& index) {
+std::vector<std::size_t> Starts(const kit::PageIndex& index) {
     std::vector<std::size_t> starts;
-    for (const jobs::IndexedPage& page : index.pages) starts.push_back(page.offset);
+    for (const kit::IndexedPage& page : index.pages) starts.push_back(page.offset);
     return starts;
 }
 
@@ -121,9 +121,9 @@ TEST(PrintTool, PrintsImagesRastersAndDocuments) {
     EXPECT_NE(run.errors.find(" s in all ("), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(" MB/s of raster), "), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(" s in the module"), std::string::npos) << run.errors;
-    jobs::PageIndex index;
+    kit::PageIndex index;
     std::string error;
-    ASSERT_TRUE(jobs::ReadPageIndex(folder + "/job.json", index, error)) << error;
+    ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
     ASSERT_EQ(index.pages.size(), 5u);
     // The image on 4 x 6 inches; the raster at its own size; the document
     // fitted to 4 x 6 inches.
@@ -157,9 +157,9 @@ TEST(PrintTool, AFormFeedPageKeepsItsLastPartialBand) {
         if (formFeed) arguments.push_back("--form-feed");
         const ProgramRun run = RunProgram(arguments);
         ASSERT_EQ(run.status, 0) << run.errors;
-        jobs::PageIndex index;
+        kit::PageIndex index;
         std::string error;
-        ASSERT_TRUE(jobs::ReadPageIndex(folder + "/job.json", index, error)) << error;
+        ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
         ASSERT_EQ(index.pages.size(), 1u);
         ASSERT_EQ(index.pages[0].lines, 40);
         const std::string stream = ReadFile(folder + "/job.prn");

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/output_context.h"
-#include "jobs/guarded_buffer.h"
+#include "support/guarded_buffer.h"
 
 namespace inkband::fixtures {
 
-using jobs::Guard;
+using kit::Guard;
 
 // Bytes with an inaccessible page right after the last one (or, with
 // Guard::kBefore, right before the first), so that an access one byte
@@ -35,7 +35,7 @@ public:
     std::vector<unsigned char> Bytes() const;
 
 private:
-    jobs::GuardedBuffer buffer_;
+    kit::GuardedBuffer buffer_;
 };
 
 // A band block over GuardedBytes of `capacity` bytes, holding the empty

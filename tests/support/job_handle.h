@@ -6,7 +6,7 @@
 
 #include "core/output_context.h"
 #include "inkband/output.h"
-#include "jobs/settings_builder.h"
+#include "kit/settings.h"
 #include "platform/allocation_hooks.h"
 
 namespace inkband::test {
@@ -38,7 +38,7 @@ struct CheckedJob : JobHandle {
     JobSettings settings;
 
     explicit CheckedJob(char entry, int16_t lineWidth = 64, int16_t formFeedFlag = 0)
-        : settings(jobs::MakeSettings(jobs::ChoiceForEntry(entry), lineWidth, formFeedFlag)) {
+        : settings(kit::MakeSettings(kit::ChoiceForEntry(entry), lineWidth, formFeedFlag)) {
         EXPECT_EQ(OutputInitTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE), OUTPUT_STATUS_OK);
     }
     int16_t InitPart() { return OutputInitPart(&handle, &settings); }

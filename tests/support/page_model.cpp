@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "jobs/mode_catalog.h"
+#include "kit/mode_catalog.h"
 
 namespace inkband::test {
-using namespace jobs;
+using namespace kit;
 
 namespace {
 
@@ -59,15 +59,15 @@ std::vector<unsigned char> PackPixels(const std::vector<uint8_t>& levels, int bi
     return bytes;
 }
 
-jobs::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page) {
-    jobs::PageInput input;
+kit::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page) {
+    kit::PageInput input;
     input.pageLines = page.pageLines;
     for (const PixelLine& line : page.lines) {
-        jobs::LineInput caller;
+        kit::LineInput caller;
         caller.lineNumber = line.lineNumber;
         for (int i = 0; i < mode.inputPlanes; ++i) {
             const PixelPlane& plane = line.planes[static_cast<std::size_t>(i)];
-            jobs::PlaneBytes bytes;
+            kit::PlaneBytes bytes;
             bytes.present = plane.present;
             bytes.pixelCount = static_cast<int16_t>(plane.levels.size());
             bytes.leadingBlank = plane.leadingBlank;

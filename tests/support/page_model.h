@@ -10,14 +10,14 @@
 
 #include "decoder/stream_decoder.h"
 #include "inkband/output.h"
-#include "jobs/job_runner.h"
-#include "jobs/mode_catalog.h"
+#include "support/job_runner.h"
+#include "kit/mode_catalog.h"
 
 namespace inkband::test {
 
 struct ModeInfo {
     char entry = 'A';
-    const jobs::CatalogEntry* catalog = nullptr;
+    const kit::CatalogEntry* catalog = nullptr;
     bool tenPlanes = false;
     int16_t inputPlanes = 0;
     int16_t outputPlanes = 0;
@@ -51,7 +51,7 @@ struct PixelPage {
 using PlaneRasters = std::map<unsigned char, std::map<int64_t, decoder::Line>>;
 
 // The caller's packed bytes of a page.
-jobs::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page);
+kit::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page);
 
 // What the printer must receive for a page: per plane letter, the lines
 // with data. A form-feed page drops its last band when that band does not

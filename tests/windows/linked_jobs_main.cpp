@@ -4,7 +4,7 @@
 // fails.
 #include <cstdio>
 
-#include "jobs/entry_points.h"
+#include "kit/entry_points.h"
 #include "windows/loader_jobs.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    return inkband::loader::RunAllJobs(inkband::jobs::LinkedEntryPoints(), argv[1]) == 0 ? 0 : 1;
+    return inkband::loader::RunAllJobs(inkband::kit::LinkedEntryPoints(), argv[1]) == 0 ? 0 : 1;
 }

@@ -6,14 +6,14 @@
 #include <system_error>
 #include <type_traits>
 
-#include "jobs/job_driver.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/settings_builder.h"
+#include "kit/module_job.h"
+#include "kit/mode_catalog.h"
+#include "kit/settings.h"
 
 namespace inkband::loader {
 
-using jobs::CallKind;
-using jobs::CallReport;
+using kit::CallKind;
+using kit::CallReport;
 
 namespace {
 
@@ -158,8 +158,8 @@ void AppendCall(JobOutput& output, const CallReport& report) {
 // Produces one page's lines: a few lines left out here and there, a stretch
 // of several bands left out, lines without data, and, on later pages, a
 // first line below band 0.
-bool ProducePage(const Job& job, const jobs::CatalogEntry& entry, int page, Generator& generator,
-                 const jobs::LineSink& produce) {
+bool ProducePage(const Job& job, const kit::CatalogEntry& entry, int page, Generator& generator,
+                 const kit::LineSink& produce) {
     const int32_t firstLine = page == 0 ? 0 : 37;
     const int32_t gapStart = job.pageLines * 2 / 5;
     const int32_t gapEnd = gapStart + (job.pageLines >= 120 ? 40 : 20);
@@ -207,34 +207,34 @@ const std::vector<Job>& Jobs() {
     return jobs;
 }
 
-JobOutput RunJob(const jobs::EntryPoints& entryPoints, const Job& job) {
+JobOutput RunJob(const kit::EntryPoints& entryPoints, const Job& job) {
     JobOutput output;
-    const jobs::CatalogEntry* entry = jobs::FindCatalogEntry(job.entry);
+    const kit::CatalogEntry* entry = kit::FindCatalogEntry(job.entry);
     if (entry == nullptr) {
         output.failure = Text("no mode entry ", job.entry);
         return output;
     }
     Generator generator{job.seed};
-    jobs::JobScript script;
-    script.settings = jobs::MakeSettings(entry->choice, job.lineWidth, job.formFeed);
+    kit::JobScript script;
+    script.settings = kit::MakeSettings(entry->choice, job.lineWidth, job.formFeed);
     script.pages = job.pages;
-    script.lines = [&](int page, const jobs::LineSink& produce) {
+    script.lines = [&](int page, const kit::LineSink& produce) {
         return ProducePage(job, *entry, page, generator, produce);
     };
     script.pageLines = [&](int) { return job.pageLines; };
     script.send = [&](const ChunkList& list) {
-        jobs::AppendChunks(list, output.stream);
+        kit::AppendChunks(list, output.stream);
         return true;
     };
     script.observe = [&](const CallReport& report) { AppendCall(output, report); };
-    const jobs::JobResult result = jobs::DriveJob(entryPoints, script);
+    const kit::JobResult result = kit::DriveJob(entryPoints, script);
     output.failure = result.failure;
     // Every page sends at least its job header.
     if (result.ok() && output.stream.empty()) output.failure = "the job sent nothing";
     return output;
 }
 
-std::string CheckOlderNames(const jobs::EntryPoints& entry) {
+std::string CheckOlderNames(const kit::EntryPoints& entry) {
     static const char* const kNames[6] = {"OutputComplete", "OutputFlush", "OutputFormFeed",
                                           "OutputInit",     "OutputProduce", "OutputProduceTwo"};
     std::string failures;
@@ -258,7 +258,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size) {
 
 }  // namespace
 
-int RunAllJobs(const jobs::EntryPoints& entry, const std::string& folder) {
+int RunAllJobs(const kit::EntryPoints& entry, const std::string& folder) {
     // The list of jobs is written last: a run that stops early leaves none,
     // and the comparison has nothing stale to go by.
     const std::string listPath = folder + "/jobs.txt";

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "inkband/output.h"
-#include "jobs/entry_points.h"
+#include "kit/entry_points.h"
 
 namespace inkband::loader {
 
@@ -43,15 +43,15 @@ struct JobOutput {
 };
 
 // Runs one job from OutputOpen to OutputClose.
-JobOutput RunJob(const jobs::EntryPoints& entryPoints, const Job& job);
+JobOutput RunJob(const kit::EntryPoints& entryPoints, const Job& job);
 
 // Checks that each older name refuses with -128; returns a failure text or "".
-std::string CheckOlderNames(const jobs::EntryPoints& entryPoints);
+std::string CheckOlderNames(const kit::EntryPoints& entryPoints);
 
 // Runs every job, writes its two files into `folder` (made when missing),
 // reports each job on standard output and lists the jobs in folder/jobs.txt.
 // Returns the number of failed jobs; a file that cannot be written counts as
 // a failure.
-int RunAllJobs(const jobs::EntryPoints& entryPoints, const std::string& folder);
+int RunAllJobs(const kit::EntryPoints& entryPoints, const std::string& folder);
 
 }  // namespace inkband::loader

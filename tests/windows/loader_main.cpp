@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "jobs/entry_points.h"
+#include "kit/entry_points.h"
 #include "windows/loader_jobs.h"
 
 namespace {
 
-using inkband::jobs::kExportNames;
+using inkband::kit::kExportNames;
 
 // The folder holding this executable, with a trailing backslash.
 std::wstring OwnFolder() {
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         }
         return FARPROC{nullptr};
     };
-    inkband::jobs::EntryPoints entryPoints{};
+    inkband::kit::EntryPoints entryPoints{};
     entryPoints.open = As<decltype(entryPoints.open)>(entry("OutputOpen"));
     entryPoints.initTwo = As<decltype(entryPoints.initTwo)>(entry("OutputInitTwo"));
     entryPoints.initPart = As<decltype(entryPoints.initPart)>(entry("OutputInitPart"));

@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/filter_main.h"
+#include "filter/filter_arguments.h"
 #include "filter/queue_options.h"
-#include "printpath/child_process.h"
-#include "printpath/ghostscript.h"
+#include "printpath/system/child_process.h"
+#include "printpath/sources/ghostscript.h"
 
 namespace {
 

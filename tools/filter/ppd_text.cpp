@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "filter/queue_options.h"
-#include "jobs/line_limits.h"
+#include "kit/line_limits.h"
 
 namespace inkband::filter {
 
@@ -37,7 +37,7 @@ std::string Number(double value) {
     return result;
 }
 
-std::string EntryText(const jobs::CatalogEntry& entry) {
+std::string EntryText(const kit::CatalogEntry& entry) {
     std::string planes;
     std::string levels;
     for (int i = 0; i < entry.inputPlaneCount; ++i) {
@@ -59,8 +59,8 @@ uint32_t PageWidthPixels(const printpath::PaperSize& size, uint32_t dpi) {
     return static_cast<uint32_t>(std::ceil(size.widthPoints * dpi / 72.0));
 }
 
-bool EntryTakesPage(const jobs::CatalogEntry& entry, const printpath::PaperSize& size, uint32_t dpi) {
-    return PageWidthPixels(size, dpi) <= static_cast<uint32_t>(jobs::EntryLineLimit(entry).pixels);
+bool EntryTakesPage(const kit::CatalogEntry& entry, const printpath::PaperSize& size, uint32_t dpi) {
+    return PageWidthPixels(size, dpi) <= static_cast<uint32_t>(kit::EntryLineLimit(entry).pixels);
 }
 
 std::string QueuePpd(const std::string& version) {
@@ -154,7 +154,7 @@ std::string QueuePpd(const std::string& version) {
     line("*OpenUI *InkbandEntry/Print Mode: PickOne");
     line("*OrderDependency: 40 AnySetup *InkbandEntry");
     line(std::string("*DefaultInkbandEntry: ") + kDefaultEntry);
-    for (const jobs::CatalogEntry& entry : jobs::ModeCatalog()) {
+    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
         line(std::string("*InkbandEntry ") + entry.letter + "/" + EntryText(entry) + ": \"\"");
     }
     line("*CloseUI: *InkbandEntry");
@@ -180,7 +180,7 @@ std::string QueuePpd(const std::string& version) {
     // A conflict is resolved by going to the default resolution, where
     // every entry takes every size.
     line("*% Page sizes and resolutions whose lines a mode entry cannot take.");
-    for (const jobs::CatalogEntry& entry : jobs::ModeCatalog()) {
+    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
         const std::string name = std::string("LineWidth") + entry.letter;
         bool any = false;
         for (const uint32_t dpi : kResolutions) {

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "jobs/mode_catalog.h"
-#include "printpath/paper_sizes.h"
+#include "kit/mode_catalog.h"
+#include "printpath/sources/paper_sizes.h"
 
 namespace inkband::filter {
 
@@ -22,7 +22,7 @@ inline constexpr uint32_t kDefaultResolution = 360;
 uint32_t PageWidthPixels(const printpath::PaperSize& size, uint32_t dpi);
 
 // Whether `entry` takes the lines of `size` at `dpi`.
-bool EntryTakesPage(const jobs::CatalogEntry& entry, const printpath::PaperSize& size, uint32_t dpi);
+bool EntryTakesPage(const kit::CatalogEntry& entry, const printpath::PaperSize& size, uint32_t dpi);
 
 // The PPD file's text.
 std::string QueuePpd(const std::string& version);

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "cli/command_line.h"
-#include "jobs/mode_catalog.h"
-#include "printpath/cups_raster_source.h"
-#include "printpath/paper_sizes.h"
+#include "kit/mode_catalog.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/sources/paper_sizes.h"
 
 // The PPD API is the one libcups offers for a queue's PPD; it is marked
 // deprecated in favour of IPP calls that a filter cannot make.
@@ -106,13 +106,13 @@ bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, JobRequ
 
     char letter = kDefaultEntry;
     if (const char* entry = Value(options, ppd, "InkbandEntry")) {
-        if (std::strlen(entry) != 1 || jobs::FindCatalogEntry(entry[0]) == nullptr) {
+        if (std::strlen(entry) != 1 || kit::FindCatalogEntry(entry[0]) == nullptr) {
             error = std::string("option InkbandEntry=") + entry + ": not a mode entry A to N";
             return false;
         }
         letter = entry[0];
     }
-    request.choice = jobs::ChoiceForEntry(letter);
+    request.choice = kit::ChoiceForEntry(letter);
     if (!ReadField(options, "InkbandGroup", request.choice.groupCode, error) ||
         !ReadField(options, "InkbandOptionA", request.choice.optionA, error) ||
         !ReadField(options, "InkbandGrade", request.choice.gradeCode, error) ||

@@ -16,16 +16,16 @@
 
 #include <string>
 
-#include "jobs/settings_builder.h"
-#include "printpath/ghostscript.h"
-#include "printpath/halftone.h"
+#include "kit/settings.h"
+#include "printpath/sources/ghostscript.h"
+#include "printpath/stages/halftone.h"
 
 namespace inkband::filter {
 
 inline constexpr char kDefaultEntry = 'B';
 
 struct JobRequest {
-    jobs::ModeChoice choice;
+    kit::ModeChoice choice;
     bool formFeed = false;
     printpath::Halftone halftone = printpath::Halftone::kErrorDiffusion;
 };

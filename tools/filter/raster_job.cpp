@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "printpath/tone_page.h"
+#include "printpath/stages/tone_page.h"
 
 namespace inkband::filter {
 
 printpath::PrintResult PrintRasterJob(const RasterJob& job, printpath::StreamSink& sink,
                                       const printpath::PrintEvents& events) {
     printpath::PrintResult refused;
-    const jobs::CatalogEntry* entry = printpath::EntryOrError(job.request.choice, refused.error);
+    const kit::CatalogEntry* entry = printpath::EntryOrError(job.request.choice, refused.error);
     if (entry == nullptr) return refused;
     std::vector<printpath::SourceFactory> copies;
     for (int copy = 0; copy < job.copies; ++copy) {

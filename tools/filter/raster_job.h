@@ -10,10 +10,10 @@
 #include <string>
 
 #include "filter/queue_options.h"
-#include "printpath/plane_dump.h"
-#include "printpath/print_job.h"
-#include "printpath/raster_source.h"
-#include "printpath/stream_sink.h"
+#include "printpath/job/plane_dump.h"
+#include "printpath/job/print_job.h"
+#include "printpath/sources/raster_source.h"
+#include "printpath/job/stream_sink.h"
 
 namespace inkband::filter {
 

@@ -18,11 +18,11 @@
 #include <cstring>
 #include <memory>
 
-#include "filter/filter_main.h"
+#include "filter/filter_arguments.h"
 #include "filter/queue_options.h"
 #include "filter/raster_job.h"
-#include "jobs/page_index.h"
-#include "printpath/cups_raster_source.h"
+#include "kit/page_index.h"
+#include "printpath/sources/cups_raster_source.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!result.ok) return Fail(result.error);
-    if (!arguments.index.empty() && !jobs::WritePageIndex(arguments.index, result.index, error)) return Fail(error);
+    if (!arguments.index.empty() && !kit::WritePageIndex(arguments.index, result.index, error)) return Fail(error);
     filter::Message("INFO", "Printed " + std::to_string(result.pages) + " page(s), " + std::to_string(result.stream.bytes) +
                                 " bytes");
     return 0;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "inspect/inspection.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/page_index.h"
+#include "inspection/inspection.h"
+#include "kit/mode_catalog.h"
+#include "kit/page_index.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                       ->excludes(index)
                       ->check(CLI::Validator(
                           [](std::string& value) {
-                              return value.size() == 1 && inkband::jobs::FindCatalogEntry(value[0]) != nullptr
+                              return value.size() == 1 && inkband::kit::FindCatalogEntry(value[0]) != nullptr
                                          ? std::string()
                                          : "'" + value + "' is no mode entry (A to N)";
                           },
@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    std::optional<inkband::jobs::PageIndex> pageIndex;
+    std::optional<inkband::kit::PageIndex> pageIndex;
     if (!indexPath.empty()) {
         pageIndex.emplace();
-        if (!inkband::jobs::ReadPageIndex(indexPath, *pageIndex, error)) return Problem(error);
+        if (!inkband::kit::ReadPageIndex(indexPath, *pageIndex, error)) return Problem(error);
     }
     const std::unique_ptr<inkband::inspect::ByteSource> source = inkband::inspect::OpenStreamFile(streamPath, error);
     if (source == nullptr) return Problem(error);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     options.name = streamPath;
     options.index = pageIndex ? &*pageIndex : nullptr;
     options.formFeed = formFeed;
-    options.entry = entryLetter.empty() ? nullptr : inkband::jobs::FindCatalogEntry(entryLetter[0]);
+    options.entry = entryLetter.empty() ? nullptr : inkband::kit::FindCatalogEntry(entryLetter[0]);
     if (!pngFolder.empty()) options.pictures = inkband::inspect::PictureOptions{pngFolder, planes, scale};
 
     const inkband::inspect::InspectResult result = inkband::inspect::Inspect(*source, options, std::cout);

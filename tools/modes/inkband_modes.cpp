@@ -8,8 +8,8 @@
 
 #include "cli/command_line.h"
 #include "inkband/output.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/settings_builder.h"
+#include "kit/mode_catalog.h"
+#include "kit/settings.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int16_t SetUpWith(const JobSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace inkband::jobs;
+    using namespace inkband::kit;
     CLI::App app{
         "Lists the fourteen mode entries as a driver core sees them: the settings fields that select each, the band "
         "height, the planes it hands in (letter:levels/bits per pixel, p: a 3-level plane packed five pixels to a "

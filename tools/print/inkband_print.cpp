@@ -20,19 +20,19 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "jobs/line_limits.h"
-#include "jobs/mode_catalog.h"
-#include "jobs/page_index.h"
-#include "jobs/settings_builder.h"
-#include "printpath/builtin_page.h"
-#include "printpath/child_process.h"
-#include "printpath/cups_raster_source.h"
-#include "printpath/ghostscript.h"
-#include "printpath/input_kind.h"
-#include "printpath/paper_sizes.h"
-#include "printpath/placed_image.h"
-#include "printpath/png_source.h"
-#include "printpath/print_job.h"
+#include "kit/line_limits.h"
+#include "kit/mode_catalog.h"
+#include "kit/page_index.h"
+#include "kit/settings.h"
+#include "printpath/sources/builtin_page.h"
+#include "printpath/system/child_process.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/sources/ghostscript.h"
+#include "printpath/sources/input_kind.h"
+#include "printpath/sources/paper_sizes.h"
+#include "printpath/sources/placed_image.h"
+#include "printpath/sources/png_source.h"
+#include "printpath/job/print_job.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     app.add_option("--entry", options.entry, "The mode entry A to N (default K)")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return text.size() == 1 && jobs::FindCatalogEntry(text[0]) != nullptr
+                return text.size() == 1 && kit::FindCatalogEntry(text[0]) != nullptr
                            ? std::string()
                            : "'" + text + "' is not a mode entry A to N";
             },
@@ -132,13 +132,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
 }
 
 // Bytes of one line of every plane at its depth, for the raster rate.
-double PlaneBytesPerLine(const jobs::CatalogEntry& entry, uint32_t width) {
+double PlaneBytesPerLine(const kit::CatalogEntry& entry, uint32_t width) {
     double bytes = 0;
     for (int i = 0; i < entry.inputPlaneCount; ++i) bytes += std::ceil(width * entry.inputs[i].bitsPerPixel / 8.0);
     return bytes;
 }
 
-bool IsMono(const jobs::CatalogEntry& entry) {
+bool IsMono(const kit::CatalogEntry& entry) {
     for (int i = 0; i < entry.inputPlaneCount; ++i) {
         const char letter = entry.inputs[i].letter;
         if (letter == 'C' || letter == 'M' || letter == 'Y') return false;
@@ -159,14 +159,14 @@ int main(int argc, char** argv) {
     if (parsed >= 0) return parsed;
 
     // The settings: the entry's fields, any raw field given replacing its own.
-    jobs::ModeChoice choice = jobs::ChoiceForEntry(options.entry);
+    kit::ModeChoice choice = kit::ChoiceForEntry(options.entry);
     int16_t* const choiceFields[6] = {&choice.groupCode, &choice.optionA, &choice.gradeCode,
                                       &choice.optionB,   &choice.optionC, &choice.optionD};
     for (int i = 0; i < 6; ++i) {
         if (options.fieldGiven[i]) *choiceFields[i] = options.fields[i];
     }
     std::string error;
-    const jobs::CatalogEntry* entry = printpath::EntryOrError(choice, error);
+    const kit::CatalogEntry* entry = printpath::EntryOrError(choice, error);
     if (entry == nullptr) return Fail(error);
 
     Paper paper;
@@ -179,10 +179,10 @@ int main(int argc, char** argv) {
         return UsageError("--page " + options.page + ": the " + std::string(width < 1 ? "width" : "height") +
                           " comes to no pixel at " + std::to_string(options.dpi) + " dpi");
     }
-    if (width > jobs::kMaxLineWidth) {
+    if (width > kit::kMaxLineWidth) {
         return UsageError("--page " + options.page + ": the width comes to " + std::to_string(static_cast<long>(width)) +
                           " pixels at " + std::to_string(options.dpi) + " dpi; a line holds at most " +
-                          std::to_string(jobs::kMaxLineWidth));
+                          std::to_string(kit::kMaxLineWidth));
     }
     paper.width = static_cast<uint32_t>(width);
     paper.height = static_cast<uint32_t>(height);
@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
         temporaryPath = nullptr;
         if (!file->Commit()) return Fail(file->error());
     }
-    if (!options.index.empty() && !jobs::WritePageIndex(options.index, result.index, error)) return Fail(error);
+    if (!options.index.empty() && !kit::WritePageIndex(options.index, result.index, error)) return Fail(error);
 
     const double megabytes = static_cast<double>(result.rasterBytes) / 1e6;
     std::fprintf(stderr,

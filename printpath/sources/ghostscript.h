@@ -1,0 +1,79 @@
+// PDF and PostScript rendered by Ghostscript, run as a child program from an
+// argument vector in its safe mode, writing CUPS raster (its cups device) to
+// a pipe that a CupsRasterSource reads a line at a time.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "printpath/system/child_process.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/sources/raster_source.h"
+
+namespace inkband::printpath {
+
+inline constexpr const char* kGhostscriptProgram = "gs";
+inline constexpr const char* kGhostscriptPackage = "ghostscript";
+
+struct GhostscriptRequest {
+    std::string input;  // the PDF or PostScript file; empty: standard input
+    uint32_t xdpi = 360;
+    uint32_t ydpi = 360;
+    ColourSpace space = ColourSpace::kSRGB;
+    int bitsPerColour = 8;
+    ColourOrder order = ColourOrder::kChunky;
+    // The paper in points (1/72 inch); 0 keeps each page's own size.
+    double pageWidthPoints = 0;
+    double pageHeightPoints = 0;
+    bool fit = true;  // with a paper size: each page scaled to fit it
+};
+
+// The CUPS raster number of a colour space (cupsColorSpace).
+unsigned CupsSpaceNumber(ColourSpace space);
+
+// The program and its arguments. The input is passed as an absolute path
+// (so that no name can read as an option or a device), after every option.
+std::vector<std::string> GhostscriptArguments(const GhostscriptRequest& request, const std::string& absoluteInput);
+
+// "Ghostscript (gs) is not installed: install the Debian package ghostscript".
+std::string GhostscriptMissing();
+
+// The absolute path of `path`, or false with `error` (cannot read it).
+bool AbsolutePath(const std::string& path, std::string& absolute, std::string& error);
+
+// Starts Ghostscript for `request` with its raster on `rasterOut` and its
+// messages on `messages` (-1: the caller's standard error). False with
+// `error` naming the missing package when there is no gs.
+bool StartGhostscript(const GhostscriptRequest& request, int rasterOut, int messages, ChildProcess& child,
+                      std::string& error);
+
+class GhostscriptSource : public RasterSource {
+public:
+    explicit GhostscriptSource(GhostscriptRequest request);
+    ~GhostscriptSource() override;
+    GhostscriptSource(const GhostscriptSource&) = delete;
+    GhostscriptSource& operator=(const GhostscriptSource&) = delete;
+
+    SourceStatus NextPage(PageFormat& format) override;
+    bool ReadLine(unsigned char* line) override;
+
+    // The running Ghostscript's process id, or -1.
+    pid_t pid() const { return child_.pid(); }
+
+private:
+    SourceStatus Start();
+    // Ghostscript's own messages, without its progress lines.
+    std::string Messages();
+    std::string Failure(const std::string& fallback);
+
+    GhostscriptRequest request_;
+    ChildProcess child_;
+    int rasterFd_ = -1;
+    std::FILE* messages_ = nullptr;
+    std::unique_ptr<CupsRasterSource> raster_;
+    bool started_ = false;
+};
+
+}  // namespace inkband::printpath

@@ -1,0 +1,117 @@
+#include "printpath/sources/paper_sizes.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace inkband::printpath {
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+// Neither side of a sheet goes beyond this.
+constexpr double kMaxInches = 200.0;
+
+constexpr double Inches(double inches) { return inches * kPointsPerInch; }
+constexpr double Millimetres(double mm) { return mm * kPointsPerMillimetre; }
+
+constexpr std::array<PaperSize, 11> kSizes = {{
+    {"Letter", "US Letter (8.5 x 11 in)", Inches(8.5), Inches(11)},
+    {"Legal", "US Legal (8.5 x 14 in)", Inches(8.5), Inches(14)},
+    {"Executive", "Executive (7.25 x 10.5 in)", Inches(7.25), Inches(10.5)},
+    {"Tabloid", "Tabloid (11 x 17 in)", Inches(11), Inches(17)},
+    {"A3", "A3 (297 x 420 mm)", Millimetres(297), Millimetres(420)},
+    {"A4", "A4 (210 x 297 mm)", Millimetres(210), Millimetres(297)},
+    {"A5", "A5 (148 x 210 mm)", Millimetres(148), Millimetres(210)},
+    {"A6", "A6 (105 x 148 mm)", Millimetres(105), Millimetres(148)},
+    {"4x6", "Photo 4 x 6 in", Inches(4), Inches(6)},
+    {"5x7", "Photo 5 x 7 in", Inches(5), Inches(7)},
+    {"8x10", "Photo 8 x 10 in", Inches(8), Inches(10)},
+}};
+
+bool SameName(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+// A length: digits with at most one decimal point, above 0.
+bool ParseLength(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    int points = 0;
+    for (char c : text) {
+        if (c == '.') {
+            ++points;
+        } else if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    if (points > 1 || text == ".") return false;
+    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+std::span<const PaperSize> PaperSizes() { return kSizes; }
+
+const PaperSize* FindPaperSize(const std::string& name) {
+    for (const PaperSize& size : kSizes) {
+        if (SameName(name, size.name)) return &size;
+    }
+    return nullptr;
+}
+
+bool ParsePaperSize(const std::string& text, double& widthPoints, double& heightPoints, std::string& error) {
+    if (const PaperSize* size = FindPaperSize(text)) {
+        widthPoints = size->widthPoints;
+        heightPoints = size->heightPoints;
+        return true;
+    }
+    std::string body = text;
+    double unit = kPointsPerInch;
+    std::string unitName = "in";
+    if (body.size() > 2 && (SameName(body.substr(body.size() - 2), "mm"))) {
+        unit = kPointsPerMillimetre;
+        unitName = "mm";
+        body.resize(body.size() - 2);
+    } else if (body.size() > 2 && SameName(body.substr(body.size() - 2), "in")) {
+        body.resize(body.size() - 2);
+    }
+    const std::size_t cross = body.find_first_of("xX");
+    if (cross == std::string::npos) {
+        std::string names;
+        for (const PaperSize& size : kSizes) names += std::string(names.empty() ? "" : ", ") + size.name;
+        error = "'" + text + "' is neither a paper name (" + names + ") nor WIDTHxHEIGHT in inches or mm";
+        return false;
+    }
+    const std::string sides[2] = {body.substr(0, cross), body.substr(cross + 1)};
+    const char* const sideNames[2] = {"width", "height"};
+    double points[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        double value = 0;
+        if (!ParseLength(sides[i], value) || value <= 0) {
+            error = "the " + std::string(sideNames[i]) + " '" + sides[i] + "' of '" + text +
+                    "' is not a length above 0";
+            return false;
+        }
+        points[i] = value * unit;
+        if (points[i] > kMaxInches * kPointsPerInch) {
+            error = "the " + std::string(sideNames[i]) + " " + sides[i] + " " + unitName + " of '" + text +
+                    "' is more than " + std::to_string(static_cast<int>(kMaxInches)) + " inches";
+            return false;
+        }
+    }
+    widthPoints = points[0];
+    heightPoints = points[1];
+    return true;
+}
+
+}  // namespace inkband::printpath
