@@ -61,18 +61,6 @@ void RequireThat(bool condition, Describe describe) {
 // The call-order states of the public header; kClosed: no context.
 enum class State { kClosed, kOpened, kReady, kPage, kPending, kFinished };
 
-kit::ModeChoice ChoiceOf(const JobSettings& settings) {
-    using kit::GetField;
-    return {GetField(settings, OUTPUT_SETTINGS_GROUP_CODE), GetField(settings, OUTPUT_SETTINGS_OPTION_A),
-            GetField(settings, OUTPUT_SETTINGS_GRADE_CODE), GetField(settings, OUTPUT_SETTINGS_OPTION_B),
-            GetField(settings, OUTPUT_SETTINGS_OPTION_C),   GetField(settings, OUTPUT_SETTINGS_OPTION_D)};
-}
-
-bool SameChoice(const kit::ModeChoice& a, const kit::ModeChoice& b) {
-    return a.groupCode == b.groupCode && a.optionA == b.optionA && a.gradeCode == b.gradeCode &&
-           a.optionB == b.optionB && a.optionC == b.optionC && a.optionD == b.optionD;
-}
-
 // A line count computed in 64 bits, as 32-bit arithmetic leaves it.
 int32_t Wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
@@ -554,7 +542,7 @@ struct Job {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
         } else {
             switched = switches;
-            if (size != OUTPUT_SETTINGS_SIZE || kit::EntryForChoice(ChoiceOf(record)) == nullptr) {
+            if (size != OUTPUT_SETTINGS_SIZE || kit::EntryForChoice(kit::ChoiceOf(record)) == nullptr) {
                 predicted = OUTPUT_STATUS_BAD_ARGUMENT;
             }
         }
@@ -582,7 +570,7 @@ struct Job {
         CallerBytes caller;
         caller.Add(bytes, OUTPUT_SETTINGS_SIZE);
 
-        const kit::ModeChoice choice = ChoiceOf(record);
+        const kit::ModeChoice choice = kit::ChoiceOf(record);
         const CatalogEntry* entry = kit::EntryForChoice(choice);
         const int16_t width = kit::GetField(record, OUTPUT_SETTINGS_LINE_WIDTH);
         int16_t predicted = OUTPUT_STATUS_OK;
@@ -592,7 +580,7 @@ struct Job {
             predicted = OUTPUT_STATUS_OUT_OF_ORDER;
         } else if (argument == nullptr || entry == nullptr || FormFeedFlag(record) != formFeedTable || width < 0) {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
-        } else if (formFeedTable && pageBuffers && (!SameChoice(choice, firstChoice) || width > bufferWidth)) {
+        } else if (formFeedTable && pageBuffers && (choice != firstChoice || width > bufferWidth)) {
             predicted = OUTPUT_STATUS_BAD_ARGUMENT;
         }
         OutputContext* nullHandle;

@@ -19,15 +19,25 @@ int16_t GetField(const JobSettings& settings, int offset) {
 JobSettings MakeSettings(const ModeChoice& mode, int16_t lineWidth, int16_t formFeedFlag) {
     JobSettings settings;
     std::memset(settings.bytes, 0xA5, sizeof settings.bytes);
-    SetField(settings, OUTPUT_SETTINGS_GROUP_CODE, mode.groupCode);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_A, mode.optionA);
+    for (const ChoiceField& field : kChoiceFields) SetField(settings, field.offset, mode.*field.member);
     SetField(settings, OUTPUT_SETTINGS_FORM_FEED_FLAG, formFeedFlag);
-    SetField(settings, OUTPUT_SETTINGS_GRADE_CODE, mode.gradeCode);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_B, mode.optionB);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_C, mode.optionC);
-    SetField(settings, OUTPUT_SETTINGS_OPTION_D, mode.optionD);
     SetField(settings, OUTPUT_SETTINGS_LINE_WIDTH, lineWidth);
     return settings;
+}
+
+ModeChoice ChoiceOf(const JobSettings& settings) {
+    ModeChoice choice;
+    for (const ChoiceField& field : kChoiceFields) choice.*field.member = GetField(settings, field.offset);
+    return choice;
+}
+
+std::string ChoiceText(const ModeChoice& choice) {
+    std::string text;
+    for (const ChoiceField& field : kChoiceFields) {
+        if (!text.empty()) text += ", ";
+        text += std::string(field.words) + " " + std::to_string(choice.*field.member);
+    }
+    return text;
 }
 
 ModeChoice ChoiceForEntry(char letter) {

@@ -12,12 +12,6 @@ namespace inkband::printpath {
 
 namespace {
 
-std::string ChoiceText(const kit::ModeChoice& choice) {
-    return "group " + std::to_string(choice.groupCode) + ", option A " + std::to_string(choice.optionA) + ", grade " +
-           std::to_string(choice.gradeCode) + ", option B " + std::to_string(choice.optionB) + ", option C " +
-           std::to_string(choice.optionC) + ", option D " + std::to_string(choice.optionD);
-}
-
 // One page's stages, one line of each.
 struct PageStages {
     std::unique_ptr<TonePage> page;
@@ -189,7 +183,7 @@ private:
         }
         if (driven.status == OUTPUT_STATUS_OK) return driven.failure;
         switch (driven.failedCall) {
-            case kit::CallKind::kInitTwo: return "the module refuses the settings (" + text + "): " + ChoiceText(options_.choice);
+            case kit::CallKind::kInitTwo: return "the module refuses the settings (" + text + "): " + kit::ChoiceText(options_.choice);
             case kit::CallKind::kInitPart:
                 return "the module refuses page " + std::to_string(info_.number) + " (" + text + "), " +
                        std::to_string(info_.width) + " pixels wide";
@@ -216,7 +210,7 @@ private:
 
 const kit::CatalogEntry* EntryOrError(const kit::ModeChoice& choice, std::string& error) {
     const kit::CatalogEntry* entry = kit::EntryForChoice(choice);
-    if (entry == nullptr) error = "the settings select no mode entry (" + ChoiceText(choice) + ")";
+    if (entry == nullptr) error = "the settings select no mode entry (" + kit::ChoiceText(choice) + ")";
     return entry;
 }
 

@@ -113,13 +113,8 @@ bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, JobRequ
         letter = entry[0];
     }
     request.choice = kit::ChoiceForEntry(letter);
-    if (!ReadField(options, "InkbandGroup", request.choice.groupCode, error) ||
-        !ReadField(options, "InkbandOptionA", request.choice.optionA, error) ||
-        !ReadField(options, "InkbandGrade", request.choice.gradeCode, error) ||
-        !ReadField(options, "InkbandOptionB", request.choice.optionB, error) ||
-        !ReadField(options, "InkbandOptionC", request.choice.optionC, error) ||
-        !ReadField(options, "InkbandOptionD", request.choice.optionD, error)) {
-        return false;
+    for (const kit::ChoiceField& field : kit::kChoiceFields) {
+        if (!ReadField(options, field.queueOption, request.choice.*field.member, error)) return false;
     }
 
     request.formFeed = false;

@@ -43,7 +43,7 @@ constexpr const char* kProgram = "inkband-print";
 
 struct Options {
     char entry = 'K';
-    int16_t fields[6] = {};      // group, option A, grade, option B, option C, option D
+    int16_t fields[6] = {};      // kit::kChoiceFields, in their order
     bool fieldGiven[6] = {};
     std::string page = "Letter";
     bool pageGiven = false;
@@ -104,10 +104,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
                            : "'" + text + "' is not a mode entry A to N";
             },
             "A..N", "entry"));
-    const char* const fieldNames[6] = {"--group", "--option-a", "--grade", "--option-b", "--option-c", "--option-d"};
     for (int i = 0; i < 6; ++i) {
-        cli::AddWholeNumber(app, fieldNames[i], options.fields[i], INT16_MIN, INT16_MAX,
-                            "A raw settings field, replacing the entry's")
+        cli::AddWholeNumber(app, std::string("--") + kit::kChoiceFields[i].option, options.fields[i], INT16_MIN,
+                            INT16_MAX, "A raw settings field, replacing the entry's")
             ->each([&options, i](const std::string&) { options.fieldGiven[i] = true; });
     }
     app.add_option("--page", options.page,
@@ -160,10 +159,8 @@ int main(int argc, char** argv) {
 
     // The settings: the entry's fields, any raw field given replacing its own.
     kit::ModeChoice choice = kit::ChoiceForEntry(options.entry);
-    int16_t* const choiceFields[6] = {&choice.groupCode, &choice.optionA, &choice.gradeCode,
-                                      &choice.optionB,   &choice.optionC, &choice.optionD};
     for (int i = 0; i < 6; ++i) {
-        if (options.fieldGiven[i]) *choiceFields[i] = options.fields[i];
+        if (options.fieldGiven[i]) choice.*kit::kChoiceFields[i].member = options.fields[i];
     }
     std::string error;
     const kit::CatalogEntry* entry = printpath::EntryOrError(choice, error);
