@@ -1,9 +1,9 @@
 #include "pixel_fill.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
-#include <vector>
 
 #include "fuzz_input.h"
 
@@ -18,32 +18,40 @@ unsigned char RepeatedLevel(unsigned level, int bits) {
     return static_cast<unsigned char>(value);
 }
 
-// The bytes whose every `bits`-bit pixel lies below `levels`.
+// The bytes whose every `bits`-bit pixel lies below `levels`, in order.
 struct LevelBytes {
     unsigned char bytes[256];
     unsigned count;
 };
 
+constexpr LevelBytes MakeLevelBytes(int bits, unsigned levels) {
+    LevelBytes table{};
+    const unsigned pixelMask = (1u << bits) - 1;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        bool inRange = true;
+        for (int shift = 0; shift < 8 && inRange; shift += bits) inRange = ((byte >> shift) & pixelMask) < levels;
+        if (inRange) table.bytes[table.count++] = static_cast<unsigned char>(byte);
+    }
+    return table;
+}
+
+// For 1, 2 and 4 bits per pixel (depth 0, 1, 2) and 1 to 16 levels.
+constexpr unsigned kLevelLimit = 16;
+using LevelTables = std::array<std::array<LevelBytes, kLevelLimit>, 3>;
+constexpr LevelTables kLevelBytes = [] {
+    LevelTables all{};
+    for (std::size_t depth = 0; depth < 3; ++depth) {
+        for (unsigned levels = 1; levels <= kLevelLimit; ++levels) all[depth][levels - 1] = MakeLevelBytes(1 << depth, levels);
+    }
+    return all;
+}();
+static_assert(kLevelBytes[0][0].count == 1 && kLevelBytes[0][1].count == 256, "1 bit: only zero pixels, then any");
+static_assert(kLevelBytes[1][2].count == 3 * 3 * 3 * 3 && kLevelBytes[1][2].bytes[1] == 0x01, "2 bits, 3 levels");
+static_assert(kLevelBytes[2][15].count == 256 && kLevelBytes[2][4].count == 25, "4 bits: 16 and 5 levels");
+
 const LevelBytes& LevelBytesFor(int bits, unsigned levels) {
-    // For 1, 2 and 4 bits per pixel and 1 to 16 levels, made once.
-    static const auto tables = [] {
-        std::vector<LevelBytes> all(3 * 17);
-        for (int depth = 0; depth < 3; ++depth) {
-            const unsigned pixelMask = (1u << (1 << depth)) - 1;
-            for (unsigned limit = 1; limit <= 16; ++limit) {
-                LevelBytes& table = all[static_cast<std::size_t>(depth * 17) + limit];
-                table.count = 0;
-                for (unsigned byte = 0; byte < 256; ++byte) {
-                    bool inRange = true;
-                    for (int shift = 0; shift < 8; shift += 1 << depth) inRange = inRange && ((byte >> shift) & pixelMask) < limit;
-                    if (inRange) table.bytes[table.count++] = static_cast<unsigned char>(byte);
-                }
-            }
-        }
-        return all;
-    }();
     const int depth = bits == 4 ? 2 : bits == 2 ? 1 : 0;
-    return tables[static_cast<std::size_t>(depth * 17) + (levels < 1 ? 1 : levels > 16 ? 16 : levels)];
+    return kLevelBytes[static_cast<std::size_t>(depth)][(levels < 1 ? 1 : levels > kLevelLimit ? kLevelLimit : levels) - 1];
 }
 
 }  // namespace
