@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "filter/queue_options.h"
 #include "kit/line_limits.h"
@@ -51,6 +53,182 @@ std::string EntryText(const kit::CatalogEntry& entry) {
     return text;
 }
 
+// One choice of an option: `*Keyword name/text: "value"`.
+struct PpdChoice {
+    std::string name;
+    std::string text;
+    std::string value;
+};
+
+// An option's choices and the one chosen by default.
+struct PpdChoices {
+    std::string defaultName;
+    std::vector<PpdChoice> choices;
+};
+
+// Every paper size, with the value that `value` makes of it.
+template <typename Value>
+PpdChoices PaperSizeChoices(Value value) {
+    const auto sizes = printpath::PaperSizes();
+    PpdChoices list{sizes[0].name, {}};
+    for (const printpath::PaperSize& size : sizes) list.choices.push_back({size.name, size.text, value(size)});
+    return list;
+}
+
+PpdChoices MediaSizeChoices() {
+    return PaperSizeChoices([](const printpath::PaperSize& size) {
+        return "<</PageSize[" + Number(size.widthPoints) + " " + Number(size.heightPoints) + "]/ImagingBBox null>>setpagedevice";
+    });
+}
+
+// The raster covers the whole sheet; the printable area keeps a margin.
+PpdChoices ImageableAreaChoices() {
+    return PaperSizeChoices([](const printpath::PaperSize& size) {
+        return Number(kMarginPoints) + " " + Number(kMarginPoints) + " " + Number(size.widthPoints - kMarginPoints) + " " +
+               Number(size.heightPoints - kMarginPoints);
+    });
+}
+
+PpdChoices PaperDimensionChoices() {
+    return PaperSizeChoices([](const printpath::PaperSize& size) {
+        return Number(size.widthPoints) + " " + Number(size.heightPoints);
+    });
+}
+
+PpdChoices ResolutionChoices() {
+    PpdChoices list{std::to_string(kDefaultResolution) + "dpi", {}};
+    for (const uint32_t dpi : kResolutions) {
+        const std::string value = std::to_string(dpi);
+        list.choices.push_back({value + "dpi", value + " dpi", "<</HWResolution[" + value + " " + value + "]>>setpagedevice"});
+    }
+    return list;
+}
+
+PpdChoices ColourModelChoices() {
+    PpdChoices list{kColourModels[0].name, {}};
+    for (const ColourModel& model : kColourModels) {
+        list.choices.push_back({model.name, model.text,
+                                "<</cupsColorSpace " + std::to_string(model.space) + "/cupsBitsPerColor " +
+                                    std::to_string(model.bits) + "/cupsColorOrder 0>>setpagedevice"});
+    }
+    return list;
+}
+
+PpdChoices EntryChoices() {
+    PpdChoices list{std::string(1, kDefaultEntry), {}};
+    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) list.choices.push_back({std::string(1, entry.letter), EntryText(entry), ""});
+    return list;
+}
+
+PpdChoices FormFeedChoices() { return {"False", {{"True", "Yes", ""}, {"False", "No", ""}}}; }
+
+PpdChoices HalftoneChoices() { return {"Diffusion", {{"Diffusion", "Error Diffusion", ""}, {"Dither", "Ordered Dither", ""}}}; }
+
+// An option the print dialogue offers: OpenUI ... CloseUI.
+struct UiOption {
+    const char* keyword;
+    const char* text;
+    const char* kind;  // PickOne or Boolean
+    int order;         // its place among the options set up before the job (AnySetup)
+    PpdChoices (*choices)();
+};
+
+// The page size and the region of the page, which the PPD gives the same sizes.
+constexpr UiOption kPaperOptions[] = {
+    {"PageSize", "Media Size", "PickOne", 10, &MediaSizeChoices},
+    {"PageRegion", "Media Size", "PickOne", 10, &MediaSizeChoices},
+};
+
+// The sheet's sizes outside the dialogue: its printable area and dimensions.
+struct SheetList {
+    const char* keyword;
+    PpdChoices (*choices)();
+};
+constexpr SheetList kSheetLists[] = {
+    {"ImageableArea", &ImageableAreaChoices},
+    {"PaperDimension", &PaperDimensionChoices},
+};
+
+constexpr UiOption kJobOptions[] = {
+    {"Resolution", "Resolution", "PickOne", 20, &ResolutionChoices},
+    {"ColorModel", "Colour Model", "PickOne", 30, &ColourModelChoices},
+    {"InkbandEntry", "Print Mode", "PickOne", 40, &EntryChoices},
+    {"InkbandFormFeed", "Form-Feed Job", "Boolean", 50, &FormFeedChoices},
+    {"InkbandHalftone", "Halftone", "PickOne", 60, &HalftoneChoices},
+};
+
+void Line(std::string& ppd, const std::string& text) { ppd += text + "\n"; }
+
+void WriteHeader(std::string& ppd, const std::string& version) {
+    Line(ppd, "*PPD-Adobe: \"4.3\"");
+    Line(ppd, "*% The inkband print queue: pages as CUPS raster, printed by rastertoinkband");
+    Line(ppd, "*% through the inkband module; PDF and PostScript rendered by gstoinkband.");
+    Line(ppd, "*FormatVersion: \"4.3\"");
+    Line(ppd, "*FileVersion: \"" + version + "\"");
+    Line(ppd, "*LanguageVersion: English");
+    Line(ppd, "*LanguageEncoding: ISOLatin1");
+    Line(ppd, "*PCFileName: \"INKBAND.PPD\"");
+    Line(ppd, "*Manufacturer: \"inkband\"");
+    Line(ppd, "*Product: \"(inkband)\"");
+    Line(ppd, "*ModelName: \"inkband inkjet\"");
+    Line(ppd, "*ShortNickName: \"inkband inkjet\"");
+    Line(ppd, "*NickName: \"inkband inkjet, " + version + "\"");
+    Line(ppd, "*PSVersion: \"(3010.000) 0\"");
+    Line(ppd, "*LanguageLevel: \"3\"");
+    Line(ppd, "*ColorDevice: True");
+    Line(ppd, "*DefaultColorSpace: RGB");
+    Line(ppd, "*FileSystem: False");
+    Line(ppd, "*Throughput: \"1\"");
+    Line(ppd, "*LandscapeOrientation: Plus90");
+    Line(ppd, "*TTRasterizer: Type42");
+    Line(ppd, "*cupsVersion: 2.4");
+    Line(ppd, "*cupsManualCopies: True");
+    // Source type, the printer's own type, cost, program.
+    Line(ppd, "*cupsFilter2: \"application/vnd.cups-raster application/vnd.inkband 0 rastertoinkband\"");
+    Line(ppd, "*cupsFilter2: \"image/pwg-raster application/vnd.inkband 0 rastertoinkband\"");
+    Line(ppd, "*cupsFilter2: \"application/pdf application/vnd.inkband 100 gstoinkband\"");
+    Line(ppd, "*cupsFilter2: \"application/postscript application/vnd.inkband 100 gstoinkband\"");
+    Line(ppd, "");
+}
+
+// `*DefaultKeyword: name`, then a line per choice.
+void WriteChoices(std::string& ppd, const std::string& keyword, const PpdChoices& list) {
+    Line(ppd, "*Default" + keyword + ": " + list.defaultName);
+    for (const PpdChoice& choice : list.choices) {
+        Line(ppd, "*" + keyword + " " + choice.name + "/" + choice.text + ": \"" + choice.value + "\"");
+    }
+}
+
+void WriteUiOption(std::string& ppd, const UiOption& option) {
+    const std::string keyword = option.keyword;
+    Line(ppd, "*OpenUI *" + keyword + "/" + option.text + ": " + option.kind);
+    Line(ppd, "*OrderDependency: " + std::to_string(option.order) + " AnySetup *" + keyword);
+    WriteChoices(ppd, keyword, option.choices());
+    Line(ppd, "*CloseUI: *" + keyword);
+    Line(ppd, "");
+}
+
+// A mode entry's band buffers hold lines up to its width limit: the page
+// sizes and resolutions that would need longer lines are not offered with
+// it. A conflict is resolved by going to the default resolution, where
+// every entry takes every size.
+void WriteLineWidthConstraints(std::string& ppd) {
+    Line(ppd, "*% Page sizes and resolutions whose lines a mode entry cannot take.");
+    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
+        const std::string name = std::string("LineWidth") + entry.letter;
+        bool any = false;
+        for (const uint32_t dpi : kResolutions) {
+            for (const printpath::PaperSize& size : printpath::PaperSizes()) {
+                if (EntryTakesPage(entry, size, dpi)) continue;
+                Line(ppd, "*cupsUIConstraints " + name + ": \"*InkbandEntry " + entry.letter + " *Resolution " +
+                              std::to_string(dpi) + "dpi *PageSize " + size.name + "\"");
+                any = true;
+            }
+        }
+        if (any) Line(ppd, "*cupsUIResolver " + name + ": \"*Resolution " + std::to_string(kDefaultResolution) + "dpi\"");
+    }
+}
+
 }  // namespace
 
 std::span<const uint32_t> QueueResolutions() { return kResolutions; }
@@ -65,134 +243,12 @@ bool EntryTakesPage(const kit::CatalogEntry& entry, const printpath::PaperSize& 
 
 std::string QueuePpd(const std::string& version) {
     std::string ppd;
-    auto line = [&ppd](const std::string& text) { ppd += text + "\n"; };
-    line("*PPD-Adobe: \"4.3\"");
-    line("*% The inkband print queue: pages as CUPS raster, printed by rastertoinkband");
-    line("*% through the inkband module; PDF and PostScript rendered by gstoinkband.");
-    line("*FormatVersion: \"4.3\"");
-    line("*FileVersion: \"" + version + "\"");
-    line("*LanguageVersion: English");
-    line("*LanguageEncoding: ISOLatin1");
-    line("*PCFileName: \"INKBAND.PPD\"");
-    line("*Manufacturer: \"inkband\"");
-    line("*Product: \"(inkband)\"");
-    line("*ModelName: \"inkband inkjet\"");
-    line("*ShortNickName: \"inkband inkjet\"");
-    line("*NickName: \"inkband inkjet, " + version + "\"");
-    line("*PSVersion: \"(3010.000) 0\"");
-    line("*LanguageLevel: \"3\"");
-    line("*ColorDevice: True");
-    line("*DefaultColorSpace: RGB");
-    line("*FileSystem: False");
-    line("*Throughput: \"1\"");
-    line("*LandscapeOrientation: Plus90");
-    line("*TTRasterizer: Type42");
-    line("*cupsVersion: 2.4");
-    line("*cupsManualCopies: True");
-    // Source type, the printer's own type, cost, program.
-    line("*cupsFilter2: \"application/vnd.cups-raster application/vnd.inkband 0 rastertoinkband\"");
-    line("*cupsFilter2: \"image/pwg-raster application/vnd.inkband 0 rastertoinkband\"");
-    line("*cupsFilter2: \"application/pdf application/vnd.inkband 100 gstoinkband\"");
-    line("*cupsFilter2: \"application/postscript application/vnd.inkband 100 gstoinkband\"");
-    line("");
-
-    const auto sizes = printpath::PaperSizes();
-    line("*OpenUI *PageSize/Media Size: PickOne");
-    line("*OrderDependency: 10 AnySetup *PageSize");
-    line(std::string("*DefaultPageSize: ") + sizes[0].name);
-    for (const printpath::PaperSize& size : sizes) {
-        line(std::string("*PageSize ") + size.name + "/" + size.text + ": \"<</PageSize[" + Number(size.widthPoints) +
-             " " + Number(size.heightPoints) + "]/ImagingBBox null>>setpagedevice\"");
-    }
-    line("*CloseUI: *PageSize");
-    line("");
-    line("*OpenUI *PageRegion/Media Size: PickOne");
-    line("*OrderDependency: 10 AnySetup *PageRegion");
-    line(std::string("*DefaultPageRegion: ") + sizes[0].name);
-    for (const printpath::PaperSize& size : sizes) {
-        line(std::string("*PageRegion ") + size.name + "/" + size.text + ": \"<</PageSize[" +
-             Number(size.widthPoints) + " " + Number(size.heightPoints) + "]/ImagingBBox null>>setpagedevice\"");
-    }
-    line("*CloseUI: *PageRegion");
-    line("");
-    // The raster covers the whole sheet; the printable area keeps a margin.
-    line(std::string("*DefaultImageableArea: ") + sizes[0].name);
-    for (const printpath::PaperSize& size : sizes) {
-        line(std::string("*ImageableArea ") + size.name + "/" + size.text + ": \"" + Number(kMarginPoints) + " " +
-             Number(kMarginPoints) + " " + Number(size.widthPoints - kMarginPoints) + " " +
-             Number(size.heightPoints - kMarginPoints) + "\"");
-    }
-    line(std::string("*DefaultPaperDimension: ") + sizes[0].name);
-    for (const printpath::PaperSize& size : sizes) {
-        line(std::string("*PaperDimension ") + size.name + "/" + size.text + ": \"" + Number(size.widthPoints) + " " +
-             Number(size.heightPoints) + "\"");
-    }
-    line("");
-
-    line("*OpenUI *Resolution/Resolution: PickOne");
-    line("*OrderDependency: 20 AnySetup *Resolution");
-    line("*DefaultResolution: " + std::to_string(kDefaultResolution) + "dpi");
-    for (const uint32_t dpi : kResolutions) {
-        const std::string value = std::to_string(dpi);
-        line("*Resolution " + value + "dpi/" + value + " dpi: \"<</HWResolution[" + value + " " + value +
-             "]>>setpagedevice\"");
-    }
-    line("*CloseUI: *Resolution");
-    line("");
-
-    line("*OpenUI *ColorModel/Colour Model: PickOne");
-    line("*OrderDependency: 30 AnySetup *ColorModel");
-    line(std::string("*DefaultColorModel: ") + kColourModels[0].name);
-    for (const ColourModel& model : kColourModels) {
-        line(std::string("*ColorModel ") + model.name + "/" + model.text + ": \"<</cupsColorSpace " +
-             std::to_string(model.space) + "/cupsBitsPerColor " + std::to_string(model.bits) +
-             "/cupsColorOrder 0>>setpagedevice\"");
-    }
-    line("*CloseUI: *ColorModel");
-    line("");
-
-    line("*OpenUI *InkbandEntry/Print Mode: PickOne");
-    line("*OrderDependency: 40 AnySetup *InkbandEntry");
-    line(std::string("*DefaultInkbandEntry: ") + kDefaultEntry);
-    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
-        line(std::string("*InkbandEntry ") + entry.letter + "/" + EntryText(entry) + ": \"\"");
-    }
-    line("*CloseUI: *InkbandEntry");
-    line("");
-    line("*OpenUI *InkbandFormFeed/Form-Feed Job: Boolean");
-    line("*OrderDependency: 50 AnySetup *InkbandFormFeed");
-    line("*DefaultInkbandFormFeed: False");
-    line("*InkbandFormFeed True/Yes: \"\"");
-    line("*InkbandFormFeed False/No: \"\"");
-    line("*CloseUI: *InkbandFormFeed");
-    line("");
-    line("*OpenUI *InkbandHalftone/Halftone: PickOne");
-    line("*OrderDependency: 60 AnySetup *InkbandHalftone");
-    line("*DefaultInkbandHalftone: Diffusion");
-    line("*InkbandHalftone Diffusion/Error Diffusion: \"\"");
-    line("*InkbandHalftone Dither/Ordered Dither: \"\"");
-    line("*CloseUI: *InkbandHalftone");
-    line("");
-
-    // A mode entry's band buffers hold lines up to its width limit: the
-    // page sizes and resolutions that would need longer lines are not
-    // offered with it.
-    // A conflict is resolved by going to the default resolution, where
-    // every entry takes every size.
-    line("*% Page sizes and resolutions whose lines a mode entry cannot take.");
-    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
-        const std::string name = std::string("LineWidth") + entry.letter;
-        bool any = false;
-        for (const uint32_t dpi : kResolutions) {
-            for (const printpath::PaperSize& size : sizes) {
-                if (EntryTakesPage(entry, size, dpi)) continue;
-                line("*cupsUIConstraints " + name + ": \"*InkbandEntry " + entry.letter + " *Resolution " +
-                     std::to_string(dpi) + "dpi *PageSize " + size.name + "\"");
-                any = true;
-            }
-        }
-        if (any) line("*cupsUIResolver " + name + ": \"*Resolution " + std::to_string(kDefaultResolution) + "dpi\"");
-    }
+    WriteHeader(ppd, version);
+    for (const UiOption& option : kPaperOptions) WriteUiOption(ppd, option);
+    for (const SheetList& list : kSheetLists) WriteChoices(ppd, list.keyword, list.choices());
+    Line(ppd, "");
+    for (const UiOption& option : kJobOptions) WriteUiOption(ppd, option);
+    WriteLineWidthConstraints(ppd);
     return ppd;
 }
 
