@@ -35,7 +35,7 @@ namespace inkband::fuzz {
 namespace {
 
 using kit::CatalogEntry;
-using kit::GuardedBuffer;
+using test::GuardedBuffer;
 
 // Caller bytes one input may have the module work through; past that,
 // lines narrow to kNarrowedPixels, so that every input runs quickly.
@@ -111,10 +111,10 @@ struct CallerBytes {
 struct Buffers {
     std::vector<GuardedBuffer> held;
     ~Buffers() {
-        for (GuardedBuffer& buffer : held) kit::ReleaseGuarded(buffer);
+        for (GuardedBuffer& buffer : held) test::ReleaseGuarded(buffer);
     }
-    unsigned char* Add(const unsigned char* source, std::size_t size, kit::Guard guard = kit::Guard::kAfter) {
-        held.push_back(kit::AllocateGuarded(source, size, guard));
+    unsigned char* Add(const unsigned char* source, std::size_t size, test::Guard guard = test::Guard::kAfter) {
+        held.push_back(test::AllocateGuarded(source, size, guard));
         return held.back().bytes;
     }
 };
@@ -640,7 +640,7 @@ struct Job {
                 out.data = previous->bytes;
                 continue;
             }
-            unsigned char* bytes = line.buffers.Add(nullptr, size, plane.guardBefore ? kit::Guard::kBefore : kit::Guard::kAfter);
+            unsigned char* bytes = line.buffers.Add(nullptr, size, plane.guardBefore ? test::Guard::kBefore : test::Guard::kAfter);
             FillPixels(bytes, size, plane, format);
             out.data = bytes;
             line.before.Add(bytes, size);
