@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "kit/module_job.h"
 #include "kit/settings.h"
 
 namespace inkband::bench {
@@ -15,17 +16,22 @@ namespace {
 
 // ------------------------------------------------------------- module ----
 
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    return function != nullptr;
+// Each chunk appended to `stream`, as a driver core sends it.
+bool Send(const ChunkList& list, ByteSink& stream) {
+    for (int i = 0; i < list.count; ++i) stream.Append(list.chunks[i].data, list.chunks[i].length);
+    return true;
 }
 
-void Send(const ChunkList* list, ByteSink& stream) {
-    for (int i = 0; i < list->count; ++i) stream.Append(list->chunks[i].data, list->chunks[i].length);
+// One page of `lines` through the entry points, every chunk into `stream`.
+template <typename Lines>
+std::string RunOnePage(const kit::EntryPoints& entry, const JobSettings& settings, ByteSink& stream, Lines lines) {
+    stream.size = 0;
+    kit::ModuleJob job;
+    job.send = [&stream](const ChunkList& list) { return Send(list, stream); };
+    if (kit::OpenJob(job, entry, settings) && kit::StartPage(job, settings) && lines(job)) kit::EndPage(job);
+    kit::CloseJob(job);
+    return job.failure;
 }
-
-std::string Failed(const char* call, int status) { return std::string(call) + " returned " + std::to_string(status); }
 
 // ------------------------------------------------------------ libtiff ----
 
@@ -94,15 +100,9 @@ LoadedModule LoadModule(const std::string& path, std::string& error) {
         error = dlerror();
         return module;
     }
-    kit::EntryPoints& e = module.entry;
-    const bool ok = Resolve(module.handle, "OutputOpen", e.open) && Resolve(module.handle, "OutputInitTwo", e.initTwo) &&
-                    Resolve(module.handle, "OutputInitPart", e.initPart) &&
-                    Resolve(module.handle, "OutputProduceThree", e.produceThree) &&
-                    Resolve(module.handle, "OutputCompleteThree", e.completeThree) &&
-                    Resolve(module.handle, "OutputFlushThree", e.flushThree) &&
-                    Resolve(module.handle, "OutputFormFeedThree", e.formFeedThree) &&
-                    Resolve(module.handle, "OutputClose", e.close);
-    if (!ok) {
+    void* const handle = module.handle;
+    const auto lookup = [handle](const char* name) { return reinterpret_cast<void (*)(void)>(dlsym(handle, name)); };
+    if (!kit::ResolveEntryPoints(lookup, module.entry)) {
         error = path + " lacks an entry point";
         dlclose(module.handle);
         module.handle = nullptr;
@@ -111,80 +111,33 @@ LoadedModule LoadModule(const std::string& path, std::string& error) {
 }
 
 std::string RunModuleJob(const kit::EntryPoints& entry, const JobSettings& settings, Page& page, ByteSink& stream) {
-    stream.size = 0;
-    OutputContext* handle = nullptr;
-    std::string failure;
-    int16_t status = entry.open(&handle);
-    if (status != OUTPUT_STATUS_OPENED) return Failed("OutputOpen", status);
-    ChunkList* list = nullptr;
-    if ((status = entry.initTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE)) != 0) {
-        failure = Failed("OutputInitTwo", status);
-    } else if ((status = entry.initPart(&handle, &settings)) != 0) {
-        failure = Failed("OutputInitPart", status);
-    } else {
+    return RunOnePage(entry, settings, stream, [&page](kit::ModuleJob& job) {
         RasterLine line{};
         const int planes = static_cast<int>(page.planes.size());
         for (int i = 0; i < planes; ++i) line.planes[i].pixelCount = static_cast<int16_t>(page.width);
-        for (int y = 0; y < page.lines && failure.empty(); ++y) {
+        for (int y = 0; y < page.lines; ++y) {
             line.lineNumber = y;
             for (int i = 0; i < planes; ++i) line.planes[i].data = page.planes[static_cast<std::size_t>(i)].Line(y);
-            if ((status = entry.produceThree(&handle, &line, &list)) != 0) {
-                failure = Failed("OutputProduceThree", status);
-                break;
-            }
-            Send(list, stream);
-            if ((status = entry.completeThree(&handle)) != 0) failure = Failed("OutputCompleteThree", status);
+            if (!kit::ProduceLine(job, line)) return false;
         }
-        if (failure.empty()) {
-            if ((status = entry.flushThree(&handle, &list)) != 0) {
-                failure = Failed("OutputFlushThree", status);
-            } else {
-                Send(list, stream);
-                if ((status = entry.completeThree(&handle)) != 0) failure = Failed("OutputCompleteThree", status);
-            }
-        }
-    }
-    entry.close(&handle);
-    return failure;
+        return true;
+    });
 }
 
 std::string RunSkipJob(const kit::EntryPoints& entry, char entryLetter, int32_t lastLine, ByteSink& stream) {
     const kit::CatalogEntry& mode = *kit::FindCatalogEntry(entryLetter);
     Page page = MakePage(mode, Content::kRandom, 64, 2);
-    const JobSettings settings = kit::MakeSettings(mode.choice, 64);
-    stream.size = 0;
-    OutputContext* handle = nullptr;
-    if (entry.open(&handle) != OUTPUT_STATUS_OPENED) return "OutputOpen failed";
-    std::string failure;
-    ChunkList* list = nullptr;
-    if (entry.initTwo(&handle, &settings, OUTPUT_SETTINGS_SIZE) != 0 || entry.initPart(&handle, &settings) != 0) {
-        failure = "the page could not be set up";
-    }
-    RasterLine line{};
-    for (int n = 0; n < 2 && failure.empty(); ++n) {
-        line.lineNumber = n == 0 ? 0 : lastLine;
-        for (int i = 0; i < mode.inputPlaneCount; ++i) {
-            line.planes[i] = PlaneLine{page.planes[static_cast<std::size_t>(i)].Line(n), 64, 0, 0, 0};
+    return RunOnePage(entry, kit::MakeSettings(mode.choice, 64), stream, [&](kit::ModuleJob& job) {
+        RasterLine line{};
+        for (int n = 0; n < 2; ++n) {
+            line.lineNumber = n == 0 ? 0 : lastLine;
+            for (int i = 0; i < mode.inputPlaneCount; ++i) {
+                line.planes[i] = PlaneLine{page.planes[static_cast<std::size_t>(i)].Line(n), 64, 0, 0, 0};
+            }
+            if (!kit::ProduceLine(job, line)) return false;
         }
-        const int16_t status = entry.produceThree(&handle, &line, &list);
-        if (status != 0) {
-            failure = Failed("OutputProduceThree", status);
-            break;
-        }
-        Send(list, stream);
-        entry.completeThree(&handle);
-    }
-    if (failure.empty()) {
-        const int16_t status = entry.flushThree(&handle, &list);
-        if (status == 0) {
-            Send(list, stream);
-            entry.completeThree(&handle);
-        } else {
-            failure = Failed("OutputFlushThree", status);
-        }
-    }
-    entry.close(&handle);
-    return failure;
+        return true;
+    });
 }
 
 std::string RunLibtiff(const Page& page, std::vector<ByteSink>& files) {

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoder/command_bytes.h"
 #include "decoder/run_length_decoder.h"
 
 namespace inkband::decoder {
 
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kOpen = 0x28;  // '('
-constexpr unsigned char kFormFeed = 0x0C;
-constexpr std::size_t kFrameBytes = 5;        // ESC ( letter, 16-bit little-endian length
-constexpr std::size_t kJobHeaderBytes = 12;   // ESC ( I 01 00 01, ESC ( J 01 00 nn
-const unsigned char kBandHeightCommand[5] = {kEsc, kOpen, 'J', 0x01, 0x00};
+const unsigned char kBandHeightCommand[5] = {kEsc, kOpen, kBandHeight, 0x01, 0x00};
 
 // The legal plane-set parameter strings.
 const std::vector<std::vector<unsigned char>> kPlaneSets = {
@@ -102,18 +98,18 @@ bool StreamDecoder::CommandNeeds(std::size_t& missing) {
     }
     const unsigned char letter = command[2];
     switch (letter) {
-        case 'I':
+        case kJobStart:
             if (!MidBand(commandOffset_, "job header")) return false;
             break;
-        case 'e':
+        case kRasterSkip:
             if (!MidBand(commandOffset_, "raster skip")) return false;
             break;
-        case 'L':
+        case kPlaneSet:
             if (!MidBand(commandOffset_, "plane set")) return false;
             break;
-        case 'F':
+        case kBand:
             break;
-        case 'J':
+        case kBandHeight:
             return Fail(commandOffset_, "ESC ( J outside a job header");
         default:
             return Fail(commandOffset_, "unknown command letter " + std::to_string(letter));
@@ -124,7 +120,7 @@ bool StreamDecoder::CommandNeeds(std::size_t& missing) {
     }
     const std::size_t parameters = ParameterLength(command);
     std::size_t total = kFrameBytes + parameters;
-    if (letter == 'I') {
+    if (letter == kJobStart) {
         if (parameters != 1 || (have > 5 && command[5] != 0x01)) {
             return Fail(commandOffset_, "ESC ( I must carry the one byte 01");
         }
@@ -132,7 +128,7 @@ bool StreamDecoder::CommandNeeds(std::size_t& missing) {
             if (command[i] != kBandHeightCommand[i - 6]) return Fail(commandOffset_ + 6, "ESC ( I not followed by ESC ( J");
         }
         total = kJobHeaderBytes;
-    } else if (letter == 'e' && parameters != 2) {
+    } else if (letter == kRasterSkip && parameters != 2) {
         return Fail(commandOffset_, "raster skip with " + std::to_string(parameters) + " bytes");
     }
     missing = total - have;
@@ -186,7 +182,7 @@ bool StreamDecoder::Command() {
     const std::size_t parameters = ParameterLength(command);
     CommandKind kind = CommandKind::kNone;
     switch (command[2]) {
-        case 'I': {
+        case kJobStart: {
             const int height = command[11];
             if (height != 8 && height != 16) {
                 return Fail(offset + 11, "band height " + std::to_string(height) + " is not 8 or 16");
@@ -199,7 +195,7 @@ bool StreamDecoder::Command() {
             kind = CommandKind::kJobHeader;
             break;
         }
-        case 'e': {
+        case kRasterSkip: {
             const int count = (p[0] << 8) | p[1];
             if (count < 1 || count > 32767) return Fail(offset, "raster skip of " + std::to_string(count) + " bands");
             if (linesPerBand_ == 0) return Fail(offset, "raster skip before any job header");
@@ -210,7 +206,7 @@ bool StreamDecoder::Command() {
             kind = CommandKind::kRasterSkip;
             break;
         }
-        case 'L': {
+        case kPlaneSet: {
             std::vector<unsigned char> letters(p, p + parameters);
             if (std::find(kPlaneSets.begin(), kPlaneSets.end(), letters) == kPlaneSets.end()) {
                 return Fail(offset, "plane set of " + std::to_string(parameters) + " letters is not a legal one");
@@ -221,7 +217,7 @@ bool StreamDecoder::Command() {
             kind = CommandKind::kPlaneSet;
             break;
         }
-        case 'F':
+        case kBand:
             if (!Band(offset, p, parameters)) return false;
             kind = CommandKind::kBand;
             break;
@@ -278,7 +274,7 @@ bool StreamDecoder::Feed(const unsigned char* data, std::size_t length) {
 
 std::size_t StreamDecoder::PendingSize() const {
     if (command_.size() < kFrameBytes) return 0;
-    return command_[2] == 'I' ? kJobHeaderBytes : kFrameBytes + ParameterLength(command_.data());
+    return command_[2] == kJobStart ? kJobHeaderBytes : kFrameBytes + ParameterLength(command_.data());
 }
 
 bool StreamDecoder::Finish() {

@@ -8,7 +8,7 @@ namespace inkband::fuzz {
 
 namespace {
 
-using kit::GuardedBuffer;
+using test::GuardedBuffer;
 
 // A plane wider than the pixel budget left narrows to this many pixels.
 constexpr int16_t kNarrowedPixels = 64;
@@ -73,7 +73,7 @@ void BuildLine(const LineRequest& request, const LineFormat& format, std::size_t
             out.data = previous->bytes;
             continue;
         }
-        unsigned char* bytes = line.buffers.Add(nullptr, size, plane.guardBefore ? kit::Guard::kBefore : kit::Guard::kAfter);
+        unsigned char* bytes = line.buffers.Add(nullptr, size, plane.guardBefore ? test::Guard::kBefore : test::Guard::kAfter);
         FillPixels(bytes, size, plane, planeFormat);
         out.data = bytes;
         line.before.Add(bytes, size);

@@ -33,12 +33,12 @@ struct CallerBytes {
 
 // Guarded buffers released when the call is over.
 struct Buffers {
-    std::vector<kit::GuardedBuffer> held;
+    std::vector<test::GuardedBuffer> held;
     ~Buffers() {
-        for (kit::GuardedBuffer& buffer : held) kit::ReleaseGuarded(buffer);
+        for (test::GuardedBuffer& buffer : held) test::ReleaseGuarded(buffer);
     }
-    unsigned char* Add(const unsigned char* source, std::size_t size, kit::Guard guard = kit::Guard::kAfter) {
-        held.push_back(kit::AllocateGuarded(source, size, guard));
+    unsigned char* Add(const unsigned char* source, std::size_t size, test::Guard guard = test::Guard::kAfter) {
+        held.push_back(test::AllocateGuarded(source, size, guard));
         return held.back().bytes;
     }
 };

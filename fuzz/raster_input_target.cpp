@@ -1,5 +1,5 @@
-// Raster input through rastertoinkband's page handling (filter/raster_job.h):
-// a CUPS, PWG or Apple raster with any header fields and any pixel data, cut
+// Raster input printed as rastertoinkband prints it (a print job fed each
+// copy of the raster's pages): a CUPS, PWG or Apple raster with any header fields and any pixel data, cut
 // anywhere, read by libcups from memory, converted to the mode entry's
 // planes, halftoned, packed and printed through the module, the stream kept
 // in memory. The input (raster_input.h has the writing side):
@@ -33,11 +33,12 @@
 #include <vector>
 
 #include "decoder/stream_decoder.h"
-#include "filter/raster_job.h"
 #include "fuzz_targets.h"
 #include "inspection/job_check.h"
 #include "kit/line_limits.h"
 #include "kit/mode_catalog.h"
+#include "printpath/job/print_job.h"
+#include "printpath/job/source_pages.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "raster_input.h"
 
@@ -134,29 +135,39 @@ void CheckRefusedJob(const std::vector<unsigned char>& stream, const printpath::
 
 int FuzzRasterInput(const uint8_t* data, std::size_t size) {
     const RasterInput input = ReadRasterInput(data, size);
-    filter::RasterJob job;
+    printpath::PrintRequest request;
     const std::span<const kit::CatalogEntry> catalog = kit::ModeCatalog();
     const kit::CatalogEntry* entry = input.entry < catalog.size() ? &catalog[input.entry] : nullptr;
     if (entry != nullptr) {
-        job.request.choice = entry->choice;
+        request.choice = entry->choice;
     } else {
-        job.request.choice.gradeCode = 0;  // selects no mode entry
-        Require(kit::EntryForChoice(job.request.choice) == nullptr, "grade 0 selects a mode entry");
+        request.choice.gradeCode = 0;  // selects no mode entry
+        Require(kit::EntryForChoice(request.choice) == nullptr, "grade 0 selects a mode entry");
     }
-    job.request.formFeed = input.formFeed;
-    job.request.halftone = input.halftone;
-    job.copies = input.copies;
-    Budget budget;
-    const int32_t widestLine = entry != nullptr ? kit::EntryLineLimit(*entry).pixels : 0;
-    job.raster = [&](int, std::string&) -> std::unique_ptr<printpath::RasterSource> {
-        return std::make_unique<BudgetedRaster>(input.raster, widestLine, budget);
-    };
+    request.formFeed = input.formFeed;
+    request.halftone = input.halftone;
 
+    // As the filter runs it: the entry resolved first, then every copy's
+    // pages through one job.
+    std::string error;
+    const kit::CatalogEntry* chosen = printpath::EntryOrError(request.choice, error);
+    if (chosen == nullptr) {
+        Require(entry == nullptr && !error.empty(), "settings of a mode entry were refused, or without a reason");
+        return 0;
+    }
+    Budget budget;
+    const int32_t widestLine = kit::EntryLineLimit(*chosen).pixels;
     MemorySink sink;
-    const printpath::PrintResult result = filter::PrintRasterJob(job, sink);
+    printpath::PrintJob job;
+    if (printpath::StartJob(job, request, *chosen, sink)) {
+        for (int copy = 0; copy < input.copies; ++copy) {
+            BudgetedRaster raster(input.raster, widestLine, budget);
+            if (!printpath::PrintSourcePages(job, raster)) break;
+        }
+    }
+    const printpath::PrintResult& result = printpath::EndJob(job);
     if (result.ok) {
-        Require(entry != nullptr, "settings that select no mode printed a job");
-        CheckCompletedJob(sink.bytes, result, *entry, input.formFeed);
+        CheckCompletedJob(sink.bytes, result, *chosen, input.formFeed);
     } else {
         CheckRefusedJob(sink.bytes, result);
     }

@@ -39,7 +39,7 @@ std::vector<unsigned char> ReadLine(InputReader& in, bool asRuns) {
     return line;
 }
 
-kit::Guard GuardFor(bool before) { return before ? kit::Guard::kBefore : kit::Guard::kAfter; }
+test::Guard GuardFor(bool before) { return before ? test::Guard::kBefore : test::Guard::kAfter; }
 
 }  // namespace
 
@@ -50,8 +50,8 @@ int FuzzRunLength(const uint8_t* data, std::size_t size) {
     const auto n = static_cast<uint16_t>(line.size());
     const auto bound = static_cast<std::size_t>(EncodedBound(n));
 
-    kit::GuardedBuffer input = kit::AllocateGuarded(line.data(), line.size(), GuardFor((flags & 4) != 0));
-    kit::GuardedBuffer output = kit::AllocateGuarded(nullptr, bound, GuardFor((flags & 2) != 0));
+    test::GuardedBuffer input = test::AllocateGuarded(line.data(), line.size(), GuardFor((flags & 4) != 0));
+    test::GuardedBuffer output = test::AllocateGuarded(nullptr, bound, GuardFor((flags & 2) != 0));
     const uint16_t written = EncodeRuns(output.bytes, input.bytes, n);
     if (written > bound) CheckFailed("the coder wrote more than the worst case");
     if (!line.empty() && std::memcmp(input.bytes, line.data(), line.size()) != 0) CheckFailed("the coder changed its input");
@@ -61,8 +61,8 @@ int FuzzRunLength(const uint8_t* data, std::size_t size) {
     if (!result.ok) CheckFailed(("the coded line does not decode: " + result.error).c_str());
     if (result.consumed != written) CheckFailed("the coded line decodes from fewer bytes than were written");
     if (decoded != line) CheckFailed("the coded line decodes to other bytes");
-    kit::ReleaseGuarded(output);
-    kit::ReleaseGuarded(input);
+    test::ReleaseGuarded(output);
+    test::ReleaseGuarded(input);
     return 0;
 }
 

@@ -23,9 +23,9 @@ int FuzzStreamDecoder(const uint8_t* data, std::size_t size) {
     std::size_t length = 0;
     const uint8_t* stream = in.Take(in.remaining(), length);
     // The stream sits against a guard page: a read past its end faults.
-    kit::GuardedBuffer buffer = kit::AllocateGuarded(stream, length);
+    test::GuardedBuffer buffer = test::AllocateGuarded(stream, length);
     const decoder::StreamDecode decoded = decoder::DecodeStream(buffer.bytes, length, pageStarts);
-    kit::ReleaseGuarded(buffer);
+    test::ReleaseGuarded(buffer);
     if (decoded.ok && !decoded.error.empty()) CheckFailed("the decoder accepted a stream and reported an error");
     if (!decoded.ok && decoded.error.empty()) CheckFailed("the decoder refused a stream without saying why");
     if (!decoded.ok && decoded.errorOffset > length) CheckFailed("the decoder reported an error past the stream's end");

@@ -1,4 +1,5 @@
 #include "inspection/inspection.h"
+#include "system/whole_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,10 +22,7 @@ public:
     ~FileSource() override { ::close(fd_); }
 
     bool Read(unsigned char* buffer, std::size_t capacity, std::size_t& count, std::string& error) override {
-        ssize_t got;
-        do {
-            got = ::read(fd_, buffer, capacity);
-        } while (got < 0 && errno == EINTR);
+        const ssize_t got = system::ReadSome(fd_, buffer, capacity);
         if (got < 0) {
             error = "cannot read " + path_ + ": " + std::strerror(errno);
             return false;
@@ -101,7 +99,7 @@ void Describe(std::ostream& out, const PageSummary& page, bool pagesApart) {
         return;
     }
     out << "; lines with data:";
-    for (const auto& [letter, lines] : page.linesWithData) out << " " << PlaneName(letter) << " " << lines;
+    for (const auto& [letter, lines] : page.linesWithData) out << " " << kit::PlaneName(letter) << " " << lines;
     out << "\n";
 }
 

@@ -157,7 +157,7 @@ void JobCheck::OnPlaneSet(uint64_t offset, const std::vector<unsigned char>& let
     if (pixels_) {
         for (const unsigned char letter : letters) {
             if (pixels_->OutputPlane(letter) < 0) {
-                Broken(offset, "the plane set names plane " + PlaneName(letter) + ", which entry " +
+                Broken(offset, "the plane set names plane " + kit::PlaneName(letter) + ", which entry " +
                                    std::string(1, pixels_->entry().letter) + " does not have");
                 return;
             }
@@ -219,7 +219,7 @@ void JobCheck::OnBandCommand(uint64_t offset, std::size_t planeIndex, unsigned c
 void JobCheck::OnLine(unsigned char letter, int64_t lineNumber, const unsigned char* bytes, std::size_t length) {
     ++page_.linesWithData[letter];
     if (page_.lines >= 0 && lineNumber >= page_.lines) {
-        Broken(bandOffset_, "plane " + PlaneName(letter) + " has ink on line " + std::to_string(lineNumber) + " of " +
+        Broken(bandOffset_, "plane " + kit::PlaneName(letter) + " has ink on line " + std::to_string(lineNumber) + " of " +
                                 PageName() + ", which has " + std::to_string(page_.lines) + " lines");
         return;
     }
@@ -227,7 +227,7 @@ void JobCheck::OnLine(unsigned char letter, int64_t lineNumber, const unsigned c
     const int64_t extent = pixels_->PixelExtent(pixels_->OutputPlane(letter), bytes, length);
     page_.inkWidth = std::max(page_.inkWidth, extent);
     if (page_.width >= 0 && extent > page_.width) {
-        Broken(bandOffset_, "plane " + PlaneName(letter) + " has ink at pixel " + std::to_string(extent - 1) +
+        Broken(bandOffset_, "plane " + kit::PlaneName(letter) + " has ink at pixel " + std::to_string(extent - 1) +
                                 " of line " + std::to_string(lineNumber) + ", beyond the " + std::to_string(page_.width) +
                                 " pixels of " + PageName());
     }

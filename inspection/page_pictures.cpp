@@ -159,7 +159,7 @@ bool PagePainter::StartPage(std::size_t page) {
     greys_.assign(planes, std::vector<uint8_t>(16, 255));
     levels_.assign(planes, std::vector<uint8_t>(width, 0));
     for (std::size_t i = 0; i < planes; ++i) {
-        const kit::PlaneInk ink = kit::InkOf(entry, static_cast<int>(i));
+        const kit::InkColour ink = kit::ColourOf(kit::InkOf(entry, static_cast<int>(i)));
         const int top = entry.inputs[i].levels - 1;
         for (int level = 0; level < 16; ++level) {
             const double coverage = static_cast<double>(std::min(level, top)) / top;

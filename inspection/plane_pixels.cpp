@@ -13,12 +13,6 @@ constexpr int kDigitWeights[kTernaryDigits] = {81, 27, 9, 3, 1};
 
 }  // namespace
 
-std::string PlaneName(unsigned char letter) {
-    std::string name(1, static_cast<char>(letter & 0x7F));
-    if (letter & 0x80) name += '\'';
-    return name;
-}
-
 PlanePixels::PlanePixels(const kit::CatalogEntry& entry) : entry_(&entry) {
     for (int j = 0; j < entry.outputPlaneCount; ++j) {
         ByteCodes& table = byteCodes_[static_cast<std::size_t>(j)];

@@ -21,10 +21,6 @@
 
 namespace inkband::inspect {
 
-// A plane letter as the tools write it: with bit 7 set, the letter and a
-// prime (C').
-std::string PlaneName(unsigned char letter);
-
 class PlanePixels {
 public:
     explicit PlanePixels(const kit::CatalogEntry& entry);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "inkband/output.h"
 
@@ -54,6 +55,36 @@ inline EntryPoints LinkedEntryPoints() {
     entry.olderNames[4] = &OutputProduce;
     entry.olderNames[5] = &OutputProduceTwo;
     return entry;
+}
+
+// The entry points of a module loaded at run time: `lookup(name)` gives the
+// address of an exported name as a void (*)(void), or null. False when a
+// name of kExportNames is missing.
+template <typename Lookup>
+bool ResolveEntryPoints(Lookup&& lookup, EntryPoints& entry) {
+    using Address = void (*)(void);
+    Address address[14];
+    for (int i = 0; i < 14; ++i) {
+        address[i] = lookup(kExportNames[i].name);
+        if (address[i] == nullptr) return false;
+    }
+    const auto as = [](Address from, auto& field) { field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(from); };
+    // By ordinal, from 1: kExportNames' order.
+    as(address[0], entry.close);
+    as(address[1], entry.olderNames[0]);
+    as(address[2], entry.completeThree);
+    as(address[3], entry.olderNames[1]);
+    as(address[4], entry.flushThree);
+    as(address[5], entry.olderNames[2]);
+    as(address[6], entry.formFeedThree);
+    as(address[7], entry.olderNames[3]);
+    as(address[8], entry.initPart);
+    as(address[9], entry.initTwo);
+    as(address[10], entry.open);
+    as(address[11], entry.olderNames[4]);
+    as(address[12], entry.produceThree);
+    as(address[13], entry.olderNames[5]);
+    return true;
 }
 
 }  // namespace inkband::kit

@@ -6,14 +6,12 @@ namespace {
 
 int32_t CeilDiv(int32_t value, int32_t divisor) { return (value + divisor - 1) / divisor; }
 
-std::string PlaneName(const CatalogEntry& entry, int plane) {
+// "4-bit C", "3-level packed K".
+std::string DepthAndName(const CatalogEntry& entry, int plane) {
     const OutputPlane& output = entry.outputs[plane];
     const InputPlane& input = entry.inputs[output.inputPlane];
-    std::string name = std::to_string(output.bitsPerPixel) + "-bit ";
-    if (input.packed) name = "3-level packed ";
-    name += static_cast<char>(output.letter & 0x7F);
-    if (output.letter & 0x80) name += " (second)";
-    return name;
+    const std::string depth = input.packed ? "3-level packed " : std::to_string(output.bitsPerPixel) + "-bit ";
+    return depth + PlaneName(output.letter);
 }
 
 }  // namespace
@@ -78,7 +76,7 @@ std::string DescribeLineLimit(const CatalogEntry& entry) {
     std::string text = std::string("entry ") + entry.letter + " takes lines of at most " +
                        std::to_string(limit.pixels) + " pixels";
     if (limit.limitingPlane < 0) return text + " (the settings' line width)";
-    return text + ": its " + PlaneName(entry, limit.limitingPlane) + " plane holds " +
+    return text + ": its " + DepthAndName(entry, limit.limitingPlane) + " plane holds " +
            std::to_string(entry.linesPerBand) + " lines a band of up to " + std::to_string(MaxLineBytes(entry.linesPerBand)) +
            " bytes each in a band buffer of " + std::to_string(kBandBufferBytes) + " bytes";
 }

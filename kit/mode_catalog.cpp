@@ -133,6 +133,21 @@ const CatalogEntry* FindCatalogEntry(char letter) {
     return nullptr;
 }
 
+bool HasPlane(const CatalogEntry& entry, char letter) {
+    for (int i = 0; i < entry.inputPlaneCount; ++i) {
+        if (entry.inputs[i].letter == letter) return true;
+    }
+    return false;
+}
+
+bool BlackOnly(const CatalogEntry& entry) { return !HasPlane(entry, 'C') && !HasPlane(entry, 'M') && !HasPlane(entry, 'Y'); }
+
+std::string PlaneName(unsigned char letter) {
+    std::string name(1, static_cast<char>(letter & 0x7F));
+    if (letter & 0x80) name += '\'';
+    return name;
+}
+
 unsigned OutputCode(const CatalogEntry& entry, int plane, unsigned level) {
     if (!entry.tenPlanes) return level;
     const OutputPlane& output = entry.outputs[plane];

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "kit/settings.h"
 
@@ -51,6 +52,16 @@ const CatalogEntry* FindCatalogEntry(char letter);
 // The entry that a choice of the six selecting fields names, or null when it
 // names none (an empty place, or a value outside those listed).
 const CatalogEntry* EntryForChoice(const ModeChoice& choice);
+
+// Whether `entry` has an input plane of `letter`.
+bool HasPlane(const CatalogEntry& entry, char letter);
+
+// Whether `entry` has no C, M or Y plane: it prints with black ink only.
+bool BlackOnly(const CatalogEntry& entry);
+
+// An output plane's letter as people read it: with bit 7 set (a ten-plane
+// entry's second five planes), the letter and a prime, "C'".
+std::string PlaneName(unsigned char letter);
 
 // The code that output plane `plane` of `entry` sends for input level
 // `level`: the level itself outside the ten-plane entries.

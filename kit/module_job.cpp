@@ -8,6 +8,8 @@ namespace inkband::kit {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // A problem with a chunk list that a module must never hand out; empty when
 // the list is sound.
 std::string ChunkListProblem(const ChunkList* list) {
@@ -25,132 +27,65 @@ std::string ChunkListProblem(const ChunkList* list) {
     return "";
 }
 
-struct Driver {
-    const EntryPoints& entry;
-    const JobScript& script;
-    OutputContext* handle = nullptr;
-    JobResult result;
-    int page = -1;
+template <typename Call>
+int16_t Timed(ModuleJob& job, Call call) {
+    if (!job.timed) return call();
+    const Clock::time_point start = Clock::now();
+    const int16_t status = call();
+    job.moduleSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    return status;
+}
 
-    using Clock = std::chrono::steady_clock;
+// Runs `call` until it stops reporting `noMemory` or the job stops retrying.
+template <typename Call>
+int16_t Retrying(ModuleJob& job, Call call, int16_t noMemory = OUTPUT_STATUS_NO_MEMORY) {
+    int16_t status = Timed(job, call);
+    while (status == noMemory && job.retryAfterNoMemory && job.retryAfterNoMemory()) status = Timed(job, call);
+    return status;
+}
 
-    template <typename Call>
-    int16_t Timed(Call call) {
-        const Clock::time_point start = Clock::now();
-        const int16_t status = call();
-        result.moduleSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        return status;
+void Report(ModuleJob& job, CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
+    if (job.observe) job.observe(CallReport{call, job.page, lineNumber, status, list});
+}
+
+bool Fail(ModuleJob& job, CallKind call, int16_t status, const std::string& what) {
+    if (job.ok()) {
+        job.failure = what;
+        job.failedCall = call;
+        job.status = status;
     }
+    return false;
+}
 
-    // Runs `call` until it stops reporting `noMemory` or the script stops
-    // retrying.
-    template <typename Call>
-    int16_t Retrying(Call call, int16_t noMemory = OUTPUT_STATUS_NO_MEMORY) {
-        int16_t status = Timed(call);
-        while (status == noMemory && script.retryAfterNoMemory && script.retryAfterNoMemory()) status = Timed(call);
-        return status;
-    }
+std::string Returned(CallKind call, const std::string& what) { return std::string(CallName(call)) + " returned " + what; }
 
-    void Report(CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
-        if (script.observe) script.observe(CallReport{call, page, lineNumber, status, list});
-    }
+// A call with a plain status: `expected` or a failure.
+bool Expect(ModuleJob& job, CallKind call, int16_t status, int16_t expected = OUTPUT_STATUS_OK) {
+    Report(job, call, 0, status, nullptr);
+    if (status == expected) return true;
+    return Fail(job, call, status, Returned(call, std::to_string(status)));
+}
 
-    bool Fail(CallKind call, int16_t status, const std::string& what) {
-        if (result.ok()) {
-            result.failure = what;
-            result.failedCall = call;
-            result.status = status;
-        }
-        return false;
-    }
+// A producing call: its list is checked, sent, then completed.
+bool Deliver(ModuleJob& job, CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
+    Report(job, call, lineNumber, status, status == OUTPUT_STATUS_OK ? list : nullptr);
+    if (status != OUTPUT_STATUS_OK) return Fail(job, call, status, Returned(call, std::to_string(status)));
+    const std::string problem = ChunkListProblem(list);
+    if (!problem.empty()) return Fail(job, call, 0, Returned(call, problem));
+    if (job.send && !job.send(*list)) return Fail(job, call, 0, "the chunks could not be sent");
+    for (int i = 0; i < list->count; ++i) job.bytes += list->chunks[i].length;
+    job.chunks += list->count;
+    return Expect(job, CallKind::kComplete, Timed(job, [&] { return job.entry->completeThree(&job.handle); }));
+}
 
-    // A call with a plain status: `expected` or a failure.
-    bool Expect(CallKind call, int16_t status, int16_t expected = OUTPUT_STATUS_OK) {
-        Report(call, 0, status, nullptr);
-        if (status == expected) return true;
-        return Fail(call, status, std::string(CallName(call)) + " returned " + std::to_string(status));
-    }
-
-    // A producing call: its list is checked, sent, then completed.
-    bool Deliver(CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
-        Report(call, lineNumber, status, status == OUTPUT_STATUS_OK ? list : nullptr);
-        if (status != OUTPUT_STATUS_OK) {
-            return Fail(call, status, std::string(CallName(call)) + " returned " + std::to_string(status));
-        }
-        const std::string problem = ChunkListProblem(list);
-        if (!problem.empty()) return Fail(call, 0, std::string(CallName(call)) + " returned " + problem);
-        if (script.send && !script.send(*list)) return Fail(call, 0, "the chunks could not be sent");
-        for (int i = 0; i < list->count; ++i) result.bytes += list->chunks[i].length;
-        result.chunks += list->count;
-        return Expect(CallKind::kComplete, Timed([&] { return entry.completeThree(&handle); }));
-    }
-
-    bool Produce(const RasterLine& line) {
-        if (!result.ok()) return false;
-        ChunkList* list = nullptr;
-        const int16_t status = Retrying([&] { return entry.produceThree(&handle, &line, &list); });
-        if (!Deliver(CallKind::kProduce, line.lineNumber, status, list)) return false;
-        ++result.lines;
-        return true;
-    }
-
-    bool EndPage(bool formFeed) {
-        ChunkList* list = nullptr;
-        const int32_t pageLines = formFeed && script.pageLines ? script.pageLines(page) : 0;
-        const int16_t status = Retrying([&] {
-            return formFeed ? entry.formFeedThree(&handle, &list, pageLines) : entry.flushThree(&handle, &list);
-        });
-        return Deliver(formFeed ? CallKind::kFormFeed : CallKind::kFlush, 0, status, list);
-    }
-
-    bool Page(bool formFeed, const JobSettings& settings) {
-        result.pageStarts.push_back(result.bytes);
-        const int16_t setUp = Retrying([&] { return entry.initPart(&handle, &settings); });
-        if (!Expect(CallKind::kInitPart, setUp)) return false;
-        if (script.lines) {
-            const LineSink produce = [this](const RasterLine& line) { return Produce(line); };
-            if (!script.lines(page, produce)) {
-                return result.ok() ? Fail(CallKind::kProduce, 0, "the job's lines stopped") : false;
-            }
-            if (!result.ok()) return false;
-        }
-        if (!EndPage(formFeed)) return false;
-        if (script.pageDone) script.pageDone(page);
-        return true;
-    }
-
-    // The next page's settings: false when the job has no further page (or
-    // is stopped, which fails it).
-    bool NextPage(JobSettings& settings) {
-        settings = script.settings;
-        if (!script.beginPage) return page < script.pages;
-        switch (script.beginPage(page, settings)) {
-            case PageStart::kPage: return true;
-            case PageStart::kNoMorePages: return false;
-            case PageStart::kStop: break;
-        }
-        return Fail(CallKind::kInitPart, 0, "the job's pages stopped");
-    }
-
-    void Run() {
-        const bool formFeed = GetField(script.settings, OUTPUT_SETTINGS_FORM_FEED_FLAG) == 1;
-        const int16_t opened = Retrying([&] { return entry.open(&handle); }, OUTPUT_STATUS_OPEN_FAILED);
-        bool ok = Expect(CallKind::kOpen, opened, OUTPUT_STATUS_OPENED) &&
-                  Expect(CallKind::kInitTwo, Timed([&] {
-                             return entry.initTwo(&handle, &script.settings, OUTPUT_SETTINGS_SIZE);
-                         }));
-        JobSettings settings{};
-        for (page = 0; ok && NextPage(settings); ++page) ok = Page(formFeed, settings);
-        ok = ok && result.ok();
-        page = -1;
-        if (ok && formFeed) EndPage(false);
-        Timed([&] {
-            entry.close(&handle);
-            return int16_t{0};
-        });
-        Report(CallKind::kClose, 0, 0, nullptr);
-    }
-};
+// The page end of either kind, or the last flush of a form-feed job.
+bool End(ModuleJob& job, bool formFeed, int32_t pageLines) {
+    ChunkList* list = nullptr;
+    const int16_t status = Retrying(job, [&] {
+        return formFeed ? job.entry->formFeedThree(&job.handle, &list, pageLines) : job.entry->flushThree(&job.handle, &list);
+    });
+    return Deliver(job, formFeed ? CallKind::kFormFeed : CallKind::kFlush, 0, status, list);
+}
 
 }  // namespace
 
@@ -168,10 +103,50 @@ const char* CallName(CallKind call) {
     return "?";
 }
 
-JobResult DriveJob(const EntryPoints& entry, const JobScript& script) {
-    Driver driver{entry, script, nullptr, JobResult{}, -1};
-    driver.Run();
-    return std::move(driver.result);
+bool OpenJob(ModuleJob& job, const EntryPoints& entry, const JobSettings& settings) {
+    job.entry = &entry;
+    job.formFeed = GetField(settings, OUTPUT_SETTINGS_FORM_FEED_FLAG) == 1;
+    const int16_t opened = Retrying(job, [&] { return entry.open(&job.handle); }, OUTPUT_STATUS_OPEN_FAILED);
+    return Expect(job, CallKind::kOpen, opened, OUTPUT_STATUS_OPENED) &&
+           Expect(job, CallKind::kInitTwo,
+                  Timed(job, [&] { return entry.initTwo(&job.handle, &settings, OUTPUT_SETTINGS_SIZE); }));
+}
+
+bool StartPage(ModuleJob& job, const JobSettings& settings) {
+    if (!job.ok()) return false;
+    job.page = static_cast<int>(job.pageStarts.size());
+    job.pageStarts.push_back(job.bytes);
+    return Expect(job, CallKind::kInitPart, Retrying(job, [&] { return job.entry->initPart(&job.handle, &settings); }));
+}
+
+bool ProduceLine(ModuleJob& job, const RasterLine& line) {
+    if (!job.ok()) return false;
+    ChunkList* list = nullptr;
+    const int16_t status = Retrying(job, [&] { return job.entry->produceThree(&job.handle, &line, &list); });
+    if (!Deliver(job, CallKind::kProduce, line.lineNumber, status, list)) return false;
+    ++job.lines;
+    return true;
+}
+
+bool EndPage(ModuleJob& job, int32_t pageLines) {
+    if (!job.ok()) return false;
+    return End(job, job.formFeed, job.formFeed ? pageLines : 0);
+}
+
+bool FinishJob(ModuleJob& job) {
+    if (!job.ok()) return false;
+    job.page = -1;
+    return !job.formFeed || End(job, false, 0);
+}
+
+void CloseJob(ModuleJob& job) {
+    if (job.entry == nullptr) return;
+    job.page = -1;
+    Timed(job, [&] {
+        job.entry->close(&job.handle);
+        return int16_t{0};
+    });
+    Report(job, CallKind::kClose, 0, 0, nullptr);
 }
 
 void ForEachChunk(const ChunkList& list, const std::function<void(const unsigned char*, uint32_t)>& visit) {

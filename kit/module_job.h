@@ -1,9 +1,19 @@
-// Drives whole jobs through the module's entry points as a driver core would:
-// one context, the settings check, per page a page setup, a produce/complete
-// pair per line and the page end with its completion, and for a form-feed
-// job the final flush; the context is closed in any case. Every producing
-// call's chunk list is checked and handed to the caller's sink before the
-// completion that invalidates it.
+// A job driven through the module's entry points by its caller, one step at
+// a time, as a driver core drives it:
+//
+//   OpenJob      OutputOpen and the settings check (OutputInitTwo)
+//   StartPage    the page's setup (OutputInitPart)
+//   ProduceLine  one raster line (OutputProduceThree), then its completion
+//   EndPage      OutputFlushThree, or in a form-feed job OutputFormFeedThree
+//                with the page's length, then its completion
+//   FinishJob    a form-feed job's last flush and its completion (nothing
+//                for a standard job)
+//   CloseJob     OutputClose, whatever happened before
+//
+// Every producing call's chunk list is checked, and its chunks go to the
+// sink before the completion that lets the module reuse their buffers. The
+// first failure is latched: the steps after it do nothing and return false,
+// and CloseJob still closes the context.
 #pragma once
 
 #include <cstdint>
@@ -23,58 +33,56 @@ const char* CallName(CallKind call);
 
 struct CallReport {
     CallKind call;
-    int page;                 // page index, -1 outside the pages
+    int page;                 // the page's index from 0, -1 outside the pages
     int32_t lineNumber;       // the line of a kProduce call
     int16_t status;
     const ChunkList* chunks;  // the list of a producing call that succeeded, else null
 };
 
-// Hands one raster line to the driver; false once the job has stopped.
-using LineSink = std::function<bool(const RasterLine& line)>;
-
-// What a job's next page is: one to print, none (the job ends), or a reason
-// to stop the job.
-enum class PageStart { kPage, kNoMorePages, kStop };
-
-struct JobScript {
-    JobSettings settings{};
-    int pages = 1;
-    // Asked before each page's setup, with `settings` holding script.settings
-    // to adjust for the page (its lineWidth); it says whether there is such a
-    // page. Empty: `pages` pages, each with script.settings.
-    std::function<PageStart(int page, JobSettings& settings)> beginPage;
-    // Told when a page's end and its completion went through. Optional.
-    std::function<void(int page)> pageDone;
-    // Gives page `page`'s lines in rising order to `produce`, stopping when it
-    // returns false; returns false to stop the job. Empty: pages without lines.
-    std::function<bool(int page, const LineSink& produce)> lines;
-    // A form-feed job's page length in lines; empty: 0.
-    std::function<int32_t(int page)> pageLines;
-    // Takes every producing call's chunks, in order, before its completion;
-    // false stops the job (the chunks could not be delivered). Empty: dropped.
+struct ModuleJob {
+    // Set before OpenJob; all optional.
+    // Takes every producing call's chunks, in order, before their
+    // completion; false stops the job (the chunks could not be delivered).
+    // None: the chunks are dropped.
     std::function<bool(const ChunkList& chunks)> send;
-    // Sees every call and its status, in order. Optional.
+    // Sees every call and its status, in order.
     std::function<void(const CallReport& report)> observe;
     // Asked when a call reports that memory ran out: true retries the call.
-    // Empty: no retry.
     std::function<bool()> retryAfterNoMemory;
-};
+    bool timed = false;  // add the time spent inside the entry points to moduleSeconds
 
-struct JobResult {
-    std::string failure;        // empty when the job ran through
+    // The job's state.
+    const EntryPoints* entry = nullptr;
+    OutputContext* handle = nullptr;
+    bool formFeed = false;  // the settings' flag chose a form-feed job
+    int page = -1;          // the page being printed, from 0
+
+    // The first failure: empty while the job runs through.
+    std::string failure;
     CallKind failedCall = CallKind::kOpen;
-    int16_t status = 0;         // the failing call's status (0 for a bad chunk list or a failed send)
+    int16_t status = 0;     // the failing call's status (0 for a bad chunk list or a failed send)
+
+    // What went through.
     std::vector<uint64_t> pageStarts;  // stream offset at which each page's calls began
-    uint64_t bytes = 0;         // stream bytes sent
+    uint64_t bytes = 0;     // stream bytes sent
     int64_t chunks = 0;
-    int64_t lines = 0;          // lines produced
-    double moduleSeconds = 0;   // time spent inside the entry points
+    int64_t lines = 0;      // lines produced
+    double moduleSeconds = 0;
 
     bool ok() const { return failure.empty(); }
 };
 
-// The form-feed flag of `script.settings` chooses the job kind.
-JobResult DriveJob(const EntryPoints& entry, const JobScript& script);
+// Opens a context and checks `settings`; their form-feed flag chooses the
+// job's kind.
+bool OpenJob(ModuleJob& job, const EntryPoints& entry, const JobSettings& settings);
+// Sets up the next page with `settings` (those of the job, with the page's
+// lineWidth).
+bool StartPage(ModuleJob& job, const JobSettings& settings);
+bool ProduceLine(ModuleJob& job, const RasterLine& line);
+// Ends the page; `pageLines` is a form-feed job's page length in lines.
+bool EndPage(ModuleJob& job, int32_t pageLines = 0);
+bool FinishJob(ModuleJob& job);
+void CloseJob(ModuleJob& job);
 
 // Calls `visit` with each chunk's bytes, in list order.
 void ForEachChunk(const ChunkList& list, const std::function<void(const unsigned char* data, uint32_t length)>& visit);

@@ -2,33 +2,28 @@
 
 namespace inkband::kit {
 
-namespace {
-
-constexpr PlaneInk kCyan{0, 160, 227, 1.0};
-constexpr PlaneInk kMagenta{227, 0, 122, 1.0};
-constexpr PlaneInk kYellow{255, 230, 0, 1.0};
-constexpr PlaneInk kBlack{0, 0, 0, 1.0};
-constexpr PlaneInk kLightBlack{0, 0, 0, 0.4};
-constexpr PlaneInk kExtra{220, 30, 40, 1.0};
-
-bool HasPlane(const CatalogEntry& entry, char letter) {
-    for (int i = 0; i < entry.inputPlaneCount; ++i) {
-        if (entry.inputs[i].letter == letter) return true;
+Ink InkOf(const CatalogEntry& entry, int plane) {
+    switch (entry.inputs[plane].letter) {
+        case 'C': return Ink::kCyan;
+        case 'M': return Ink::kMagenta;
+        case 'Y': return Ink::kYellow;
+        case 'K': return HasPlane(entry, 'k') ? Ink::kDarkBlack : Ink::kBlack;
+        case 'k': return HasPlane(entry, 'K') ? Ink::kLightBlack : Ink::kBlack;
+        default: return Ink::kExtra;
     }
-    return false;
 }
 
-}  // namespace
-
-PlaneInk InkOf(const CatalogEntry& entry, int plane) {
-    switch (entry.inputs[plane].letter) {
-        case 'C': return kCyan;
-        case 'M': return kMagenta;
-        case 'Y': return kYellow;
-        case 'K': return kBlack;
-        case 'k': return HasPlane(entry, 'K') ? kLightBlack : kBlack;
-        default: return kExtra;
+InkColour ColourOf(Ink ink) {
+    switch (ink) {
+        case Ink::kCyan: return {0, 160, 227, 1.0};
+        case Ink::kMagenta: return {227, 0, 122, 1.0};
+        case Ink::kYellow: return {255, 230, 0, 1.0};
+        case Ink::kBlack:
+        case Ink::kDarkBlack: return {0, 0, 0, 1.0};
+        case Ink::kLightBlack: return {0, 0, 0, kLightBlackDensity};
+        case Ink::kExtra: break;
     }
+    return {220, 30, 40, 1.0};
 }
 
 }  // namespace inkband::kit

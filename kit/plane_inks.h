@@ -1,27 +1,38 @@
-// The ink each of the driver core's planes stands for, as the tools show it
-// in a picture of a page. The module itself knows only plane letters; these
-// colours are the tools' convention (the README's "Planes and inks"):
+// The ink each of the driver core's planes carries. The module itself knows
+// only plane letters; which ink a letter stands for is this table's, and the
+// colour stage, the pictures and the tests all read it here:
 //
 //   C cyan, M magenta, Y yellow, K black;
-//   k black where the entry has no K plane, and beside a K plane (entry G)
-//     a light black, drawn at 40 % of black's strength;
-//   H an extra ink, drawn in red so that it stands apart from the others.
+//   k black where the entry has no K plane; beside a K plane (entry G) the
+//     light black, an ink of half black's density, which carries the lighter
+//     greys while K, then the dark black, carries the rest;
+//   H an extra ink that no colour of a page reaches; pictures draw it red,
+//     so that it stands apart from the others.
 //
 // The ten-plane entries' second planes (the letters with bit 7 set) carry
 // no ink of their own: with the first planes they code the levels of the
-// five planes the driver core sent, and pictures show those levels.
+// five planes the driver core sent.
 #pragma once
 
 #include "kit/mode_catalog.h"
 
 namespace inkband::kit {
 
-struct PlaneInk {
-    unsigned char red, green, blue;  // the ink at full strength on white paper (sRGB)
-    double strength;                 // how much of that the plane's top level lays down, 0..1
-};
+enum class Ink { kCyan, kMagenta, kYellow, kBlack, kDarkBlack, kLightBlack, kExtra };
+inline constexpr int kInks = 7;
+
+// How much of black the light black lays down at its top level.
+inline constexpr double kLightBlackDensity = 0.5;
 
 // The ink of input plane `plane` of `entry`.
-PlaneInk InkOf(const CatalogEntry& entry, int plane);
+Ink InkOf(const CatalogEntry& entry, int plane);
+
+// An ink as a picture shows it: its colour at full strength on white paper
+// (sRGB), and how much of that its plane's top level lays down, 0..1.
+struct InkColour {
+    unsigned char red, green, blue;
+    double strength;
+};
+InkColour ColourOf(Ink ink);
 
 }  // namespace inkband::kit

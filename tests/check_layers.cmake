@@ -6,10 +6,13 @@
 #   kit/          the caller's kit: the public header and the kit;
 #   decoder/      the stream decoder, the independent check of the module's
 #                 writers: nothing but itself;
-#   printpath/    the public header, the kit, the decoder and the print path,
-#                 whose folders rank system, sources, stages, job;
-#   inspection/   the public header, the kit, the decoder and the inspection
-#                 (beside the print path: neither includes the other);
+#   system/       what the caller's side asks of the operating system:
+#                 nothing but itself;
+#   printpath/    the public header, the kit, the decoder, the system's parts
+#                 and the print path, whose folders rank sources, stages, job;
+#   inspection/   the public header, the kit, the decoder, the system's parts
+#                 and the inspection (beside the print path: neither includes
+#                 the other);
 #   tools/        the programs: any of the above but the module's insides,
 #                 and the folders of tools/;
 # and on a build file of the caller's side, tests/ or bench/ that compiles a
@@ -29,15 +32,15 @@ set(rank_interface 4)
 # The libraries of the caller's side: what each may include besides itself.
 set(allowed_kit inkband)
 set(allowed_decoder "")
-set(allowed_printpath inkband kit decoder)
-set(allowed_inspection inkband kit decoder)
-set(allowed_tools inkband kit decoder printpath inspection)
-set(caller_folders kit decoder printpath inspection tools)
+set(allowed_system "")
+set(allowed_printpath inkband kit decoder system)
+set(allowed_inspection inkband kit decoder system)
+set(allowed_tools inkband kit decoder system printpath inspection)
+set(caller_folders kit decoder system printpath inspection tools)
 
-set(rank_printpath_system 0)
-set(rank_printpath_sources 1)
-set(rank_printpath_stages 2)
-set(rank_printpath_job 3)
+set(rank_printpath_sources 0)
+set(rank_printpath_stages 1)
+set(rank_printpath_job 2)
 
 set(problems "")
 
@@ -128,6 +131,7 @@ foreach(library IN LISTS caller_folders)
 endforeach()
 
 file(GLOB_RECURSE build_files RELATIVE ${ROOT} ${ROOT}/kit/CMakeLists.txt ${ROOT}/decoder/CMakeLists.txt
+     ${ROOT}/system/CMakeLists.txt
      ${ROOT}/printpath/CMakeLists.txt ${ROOT}/inspection/CMakeLists.txt ${ROOT}/tools/CMakeLists.txt
      ${ROOT}/tests/CMakeLists.txt ${ROOT}/bench/CMakeLists.txt ${ROOT}/fuzz/CMakeLists.txt)
 foreach(file IN LISTS build_files)

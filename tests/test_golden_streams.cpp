@@ -15,16 +15,16 @@ using namespace kit;
 namespace {
 
 
-kit::PlaneBytes Plane(Bytes bytes, int16_t pixels, int16_t leading = 0, int16_t trailing = 0) {
+test::PlaneBytes Plane(Bytes bytes, int16_t pixels, int16_t leading = 0, int16_t trailing = 0) {
     return {true, std::move(bytes), pixels, leading, trailing};
 }
-const kit::PlaneBytes kNull{};
+const test::PlaneBytes kNull{};
 
 struct GoldenJob {
     const char* name;
     char entry;
     int16_t width;
-    std::vector<kit::LineInput> lines;
+    std::vector<test::LineInput> lines;
     int32_t pageLines;      // for the form-feed run
     Bytes beforeEnd;        // the stream up to the page end
     Bytes flushSends;       // what a standard job's flush sends
@@ -151,7 +151,7 @@ TEST(GoldenStreams, StandardJobs) {
     for (const GoldenJob& job : Jobs()) {
         SCOPED_TRACE(job.name);
         const JobSettings settings = MakeSettings(ChoiceForEntry(job.entry), job.width);
-        const kit::JobOutcome outcome = kit::RunJob(settings, {{job.lines, 0}});
+        const test::JobOutcome outcome = test::RunGuardedJob(settings, {{job.lines, 0}});
         ASSERT_EQ(outcome.status, 0) << outcome.failedCall;
         EXPECT_EQ(outcome.stream, Cat({job.beforeEnd, job.flushSends}));
     }
@@ -164,7 +164,7 @@ TEST(GoldenStreams, FormFeedJobs) {
     for (const GoldenJob& job : Jobs()) {
         SCOPED_TRACE(job.name);
         const JobSettings settings = MakeSettings(ChoiceForEntry(job.entry), job.width, 1);
-        const kit::JobOutcome outcome = kit::RunJob(settings, {{job.lines, job.pageLines}});
+        const test::JobOutcome outcome = test::RunGuardedJob(settings, {{job.lines, job.pageLines}});
         ASSERT_EQ(outcome.status, 0) << outcome.failedCall;
         const Bytes& header = job.entry == 'A' || job.entry == 'D' ? kHeader8 : kHeader16;
         EXPECT_EQ(outcome.stream, Cat({job.beforeEnd, header, job.formFeedSends}));

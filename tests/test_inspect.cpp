@@ -60,10 +60,10 @@ struct Job {
 // A job of `pages` through the module, with the index a print tool writes.
 Job RunPages(char entry, bool formFeed, int width, const std::vector<PixelPage>& pages) {
     const ModeInfo mode = DescribeMode(entry);
-    std::vector<kit::PageInput> inputs;
+    std::vector<test::PageInput> inputs;
     for (const PixelPage& page : pages) inputs.push_back(ToCallerPage(mode, page));
-    const kit::JobOutcome outcome =
-        kit::RunJob(kit::MakeSettings(kit::ChoiceForEntry(entry), static_cast<int16_t>(width), formFeed ? 1 : 0), inputs);
+    const test::JobOutcome outcome =
+        test::RunGuardedJob(kit::MakeSettings(kit::ChoiceForEntry(entry), static_cast<int16_t>(width), formFeed ? 1 : 0), inputs);
     EXPECT_EQ(outcome.status, 0) << outcome.failedCall;
     Job job{outcome.stream, {formFeed, {}}};
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -478,14 +478,14 @@ TEST(Inspect, InksMixOnWhitePaper) {
     ASSERT_EQ(Paint(job, folder, true, 1).result.verdict, Verdict::kComplete);
     const Picture colour = ReadPicture(folder + "/page-0001.png");
     ASSERT_EQ(colour.width, 4u);
-    const kit::PlaneInk cyan = kit::InkOf(*mode.catalog, 0);
-    const kit::PlaneInk magenta = kit::InkOf(*mode.catalog, 1);
+    const kit::InkColour cyan = kit::ColourOf(kit::InkOf(*mode.catalog, 0));
+    const kit::InkColour magenta = kit::ColourOf(kit::InkOf(*mode.catalog, 1));
     for (int c = 0; c < 3; ++c) {
         const int inks[2][3] = {{cyan.red, cyan.green, cyan.blue}, {magenta.red, magenta.green, magenta.blue}};
         EXPECT_EQ(colour.at(0, 0)[c], static_cast<int>(inks[0][c] * inks[1][c] / 255.0 + 0.5)) << c;
         EXPECT_EQ(colour.at(1, 0)[c], 0);
-        EXPECT_EQ(colour.at(2, 0)[c], 153);  // light black: 40 % of black
-        EXPECT_EQ(colour.at(3, 0)[c], 204);  // at half its strength
+        EXPECT_EQ(colour.at(2, 0)[c], 128);  // light black: half of black (kit::kLightBlackDensity)
+        EXPECT_EQ(colour.at(3, 0)[c], 191);  // at half its strength
     }
     EXPECT_EQ(ReadPicture(folder + "/page-0001-3-K.png").at(1, 0)[0], 0);
     EXPECT_EQ(ReadPicture(folder + "/page-0001-4-k.png").at(3, 0)[0], 128);

@@ -29,7 +29,7 @@ TEST(JobMemory, EveryAllocationOfAJobFailsInTurn) {
             std::mt19937 random(static_cast<uint32_t>(entry) * 2 + formFeed);
             // Two pages with skips, band changes and plane-set changes: every
             // kind of command block is taken.
-            std::vector<kit::PageInput> pages;
+            std::vector<test::PageInput> pages;
             for (int32_t first : {0, 40000 * mode.linesPerBand}) {
                 PixelPage page = RandomPage(mode, random, 40, first, 12, formFeed);
                 page.pageLines = page.lines.back().lineNumber + mode.linesPerBand;
@@ -39,7 +39,7 @@ TEST(JobMemory, EveryAllocationOfAJobFailsInTurn) {
 
             hooks::FailAllocation(-1);
             const long live = hooks::LiveAllocations();
-            const kit::JobOutcome baseline = kit::RunJob(settings, pages);
+            const test::JobOutcome baseline = test::RunGuardedJob(settings, pages);
             const long allocations = hooks::AllocationsMade();
             ASSERT_EQ(baseline.status, 0) << baseline.failedCall;
             ASSERT_TRUE(decoder::DecodeStream(baseline.stream.data(), baseline.stream.size(), baseline.pageStarts).ok);
@@ -53,7 +53,7 @@ TEST(JobMemory, EveryAllocationOfAJobFailsInTurn) {
                 SCOPED_TRACE(failing);
                 int retries = 0;
                 hooks::FailAllocation(failing);
-                const kit::JobOutcome outcome = kit::RunJob(settings, pages, MemoryIsBack, &retries);
+                const test::JobOutcome outcome = test::RunGuardedJob(settings, pages, MemoryIsBack, &retries);
                 hooks::StopFailingAllocations();
                 ASSERT_EQ(outcome.status, 0) << outcome.failedCall;
                 EXPECT_EQ(retries, 1);

@@ -50,9 +50,9 @@ JobCase RandomJob(std::mt19937& random, char entry, bool formFeed) {
 void CheckRoundTrip(const JobCase& job, uint32_t seed) {
     const JobSettings settings = MakeSettings(ChoiceForEntry(job.mode.entry), static_cast<int16_t>(job.width),
                                               job.formFeed ? 1 : 0);
-    std::vector<kit::PageInput> pages;
+    std::vector<test::PageInput> pages;
     for (const PixelPage& page : job.pages) pages.push_back(ToCallerPage(job.mode, page));
-    const kit::JobOutcome outcome = kit::RunJob(settings, pages);
+    const test::JobOutcome outcome = test::RunGuardedJob(settings, pages);
     ASSERT_EQ(outcome.status, 0) << outcome.failedCall << " seed " << seed;
     const decoder::StreamDecode decoded =
         decoder::DecodeStream(outcome.stream.data(), outcome.stream.size(), outcome.pageStarts);
@@ -109,44 +109,49 @@ struct JobCalls {
     bool operator==(const JobCalls&) const = default;
 };
 
-JobCalls RunAtLevel(const JobSettings& settings, const std::vector<kit::PageInput>& pages, int16_t level) {
+JobCalls RunAtLevel(const JobSettings& settings, const std::vector<test::PageInput>& pages, int16_t level) {
     gKernelsForJobs = level;
     kit::EntryPoints entry = kit::LinkedEntryPoints();
     entry.open = &OpenWithKernels;
     JobCalls record;
-    kit::JobScript script;
-    script.settings = settings;
-    script.pages = static_cast<int>(pages.size());
-    script.lines = [&](int page, const kit::LineSink& produce) {
-        int count = 0;
-        for (const kit::LineInput& input : pages[static_cast<std::size_t>(page)].lines) {
-            RasterLine line{};
-            line.lineNumber = input.lineNumber;
-            std::vector<kit::GuardedBuffer> buffers;
-            for (std::size_t i = 0; i < input.planes.size() && i < 5; ++i) {
-                const kit::PlaneBytes& plane = input.planes[i];
-                line.planes[i] = PlaneLine{nullptr, plane.pixelCount, plane.leadingBlank, plane.trailingBlank, 0};
-                if (!plane.present) continue;
-                buffers.push_back(kit::AllocateGuarded(plane.bytes.data(), plane.bytes.size(),
-                                                        ++count % 2 == 0 ? kit::Guard::kBefore : kit::Guard::kAfter));
-                line.planes[i].data = buffers.back().bytes;
-            }
-            const bool ok = produce(line);
-            for (kit::GuardedBuffer& buffer : buffers) kit::ReleaseGuarded(buffer);
-            if (!ok) return false;
-        }
-        return true;
-    };
-    script.pageLines = [&](int page) { return pages[static_cast<std::size_t>(page)].pageLines; };
-    script.observe = [&](const kit::CallReport& report) {
+    kit::ModuleJob job;
+    job.observe = [&](const kit::CallReport& report) {
         record.calls.push_back(static_cast<int64_t>(report.call));
         record.calls.push_back(report.status);
         if (report.chunks == nullptr) return;
         for (int i = 0; i < report.chunks->count; ++i) record.calls.push_back(report.chunks->chunks[i].length);
         kit::AppendChunks(*report.chunks, record.stream);
     };
-    const kit::JobResult result = kit::DriveJob(entry, script);
-    record.failure = result.failure;
+    int count = 0;
+    // Every other plane line starts at a guard page instead of ending at one.
+    const auto produce = [&](const test::LineInput& input) {
+        RasterLine line{};
+        line.lineNumber = input.lineNumber;
+        std::vector<test::GuardedBuffer> buffers;
+        for (std::size_t i = 0; i < input.planes.size() && i < 5; ++i) {
+            const test::PlaneBytes& plane = input.planes[i];
+            line.planes[i] = PlaneLine{nullptr, plane.pixelCount, plane.leadingBlank, plane.trailingBlank, 0};
+            if (!plane.present) continue;
+            buffers.push_back(test::AllocateGuarded(plane.bytes.data(), plane.bytes.size(),
+                                                     ++count % 2 == 0 ? test::Guard::kBefore : test::Guard::kAfter));
+            line.planes[i].data = buffers.back().bytes;
+        }
+        const bool ok = kit::ProduceLine(job, line);
+        for (test::GuardedBuffer& buffer : buffers) test::ReleaseGuarded(buffer);
+        return ok;
+    };
+    if (kit::OpenJob(job, entry, settings)) {
+        for (const test::PageInput& page : pages) {
+            if (!kit::StartPage(job, settings)) break;
+            for (const test::LineInput& input : page.lines) {
+                if (!produce(input)) break;
+            }
+            if (!kit::EndPage(job, page.pageLines)) break;
+        }
+        kit::FinishJob(job);
+    }
+    kit::CloseJob(job);
+    record.failure = job.failure;
     return record;
 }
 
@@ -170,7 +175,7 @@ TEST(JobRoundTrip, EveryKernelLevelGivesThePlainKernelsStream) {
                 }
                 const JobSettings settings = MakeSettings(ChoiceForEntry(entry), static_cast<int16_t>(job.width),
                                                           formFeed ? 1 : 0);
-                std::vector<kit::PageInput> pages;
+                std::vector<test::PageInput> pages;
                 for (const PixelPage& page : job.pages) pages.push_back(ToCallerPage(job.mode, page));
                 const JobCalls plain = RunAtLevel(settings, pages, kKernelsPlain);
                 ASSERT_EQ(plain.failure, "") << "entry " << entry << " seed " << seed;

@@ -134,7 +134,7 @@ JobOutcome RunBand(const CatalogEntry& entry, int32_t width, const std::function
         page.lines.push_back(std::move(line));
     }
     page.pageLines = entry.linesPerBand;
-    return RunJob(MakeSettings(entry.choice, static_cast<int16_t>(width)), {ToCallerPage(DescribeMode(entry.letter), page)});
+    return RunGuardedJob(MakeSettings(entry.choice, static_cast<int16_t>(width)), {ToCallerPage(DescribeMode(entry.letter), page)});
 }
 
 // A band whose limiting plane holds the worst bytes.

@@ -41,7 +41,7 @@ struct Job : CheckedJob {
         EXPECT_EQ(OutputProduceThree(&handle, &line, &list), 0) << "line " << lineNumber;
         if (list == nullptr) return -1;
         const int count = list->count;
-        kit::GatherChunks(list, stream);
+        test::GatherChunks(list, stream);
         lastKind = context().produceKind;
         EXPECT_EQ(OutputCompleteThree(&handle), 0);
         return count;
@@ -50,7 +50,7 @@ struct Job : CheckedJob {
     void Flush() {
         ChunkList* list = nullptr;
         ASSERT_EQ(OutputFlushThree(&handle, &list), 0);
-        kit::GatherChunks(list, stream);
+        test::GatherChunks(list, stream);
         ASSERT_EQ(OutputCompleteThree(&handle), 0);
     }
 
@@ -260,7 +260,7 @@ TEST(LineProduction, LineThatCannotFitIsRefused) {
                 const int16_t status = OutputProduceThree(&job.handle, &line, &list);
                 statuses.push_back(status);
                 if (status == 0) {
-                    kit::GatherChunks(list, job.stream);
+                    test::GatherChunks(list, job.stream);
                     EXPECT_EQ(OutputCompleteThree(&job.handle), 0);
                 } else {
                     EXPECT_TRUE(Snapshot(job.context()) == before);
@@ -300,13 +300,13 @@ TEST(LineProduction, APrefetchGuessOnAnInaccessiblePageIsHarmless) {
     const int16_t width = 4960;
     Job job('K', width);
     ASSERT_EQ(job.context().prefetchLines, 1);
-    std::vector<kit::GuardedBuffer> buffers;
+    std::vector<test::GuardedBuffer> buffers;
     std::vector<Bytes> thirdLines;
     for (int i = 0; i < entry.inputPlaneCount; ++i) {
         const std::size_t lineBytes = static_cast<std::size_t>(width * entry.inputs[i].bitsPerPixel / 8);
         Bytes twoLines(2 * lineBytes);
         for (std::size_t b = 0; b < twoLines.size(); ++b) twoLines[b] = static_cast<unsigned char>(b * 13 + i);
-        buffers.push_back(kit::AllocateGuarded(twoLines.data(), twoLines.size(), kit::Guard::kAfter));
+        buffers.push_back(test::AllocateGuarded(twoLines.data(), twoLines.size(), test::Guard::kAfter));
         thirdLines.push_back(Bytes(lineBytes, static_cast<unsigned char>(0x11 * (i + 1))));
     }
     for (int32_t n = 0; n < 3; ++n) {
@@ -320,7 +320,7 @@ TEST(LineProduction, APrefetchGuessOnAnInaccessiblePageIsHarmless) {
         job.Line(n, planes);
     }
     job.Flush();
-    for (kit::GuardedBuffer& buffer : buffers) kit::ReleaseGuarded(buffer);
+    for (test::GuardedBuffer& buffer : buffers) test::ReleaseGuarded(buffer);
     const decoder::StreamDecode decoded = decoder::DecodeStream(job.stream.data(), job.stream.size());
     EXPECT_TRUE(decoded.ok) << decoded.error;
 }

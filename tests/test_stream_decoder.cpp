@@ -141,12 +141,12 @@ TEST(StreamDecoder, PiecesOfAnySizeDecodeAsTheWholeStream) {
     for (const char entry : {'A', 'B', 'G', 'K', 'N'}) {
         for (const bool formFeed : {false, true}) {
             const ModeInfo mode = DescribeMode(entry);
-            std::vector<kit::PageInput> pages;
+            std::vector<test::PageInput> pages;
             for (int p = 0; p < 2; ++p) {
                 pages.push_back(ToCallerPage(mode, RandomPage(mode, random, 90, 8 * p, 30, formFeed)));
             }
-            const kit::JobOutcome job =
-                kit::RunJob(kit::MakeSettings(kit::ChoiceForEntry(entry), 90, formFeed ? 1 : 0), pages);
+            const test::JobOutcome job =
+                test::RunGuardedJob(kit::MakeSettings(kit::ChoiceForEntry(entry), 90, formFeed ? 1 : 0), pages);
             ASSERT_EQ(job.status, 0) << job.failedCall;
             const std::vector<uint64_t> starts(job.pageStarts.begin(), job.pageStarts.end());
             for (int variant = 0; variant < 3; ++variant) {

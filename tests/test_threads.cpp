@@ -27,9 +27,9 @@ constexpr int kRounds = 3;
 TEST(Threads, EveryContextOnItsOwnThreadSendsWhatItSendsAlone) {
     const std::vector<loader::Job>& jobs = loader::Jobs();
     const kit::EntryPoints entry = kit::LinkedEntryPoints();
-    std::vector<loader::JobOutput> alone;
+    std::vector<JobOutcome> alone;
     for (const loader::Job& job : jobs) {
-        alone.push_back(loader::RunJob(entry, job));
+        alone.push_back(loader::RunLoaderJob(entry, job));
         ASSERT_EQ(alone.back().failure, "") << job.name;
     }
 
@@ -46,7 +46,7 @@ TEST(Threads, EveryContextOnItsOwnThreadSendsWhatItSendsAlone) {
             for (int round = 0; round < kRounds; ++round) {
                 for (std::size_t k = 0; k < jobs.size(); ++k) {
                     const std::size_t j = (t + k) % jobs.size();
-                    const loader::JobOutput output = loader::RunJob(entry, jobs[j]);
+                    const JobOutcome output = loader::RunLoaderJob(entry, jobs[j]);
                     ++jobsRun[t];
                     if (!output.failure.empty()) {
                         differences[t].push_back(std::string(jobs[j].name) + " failed: " + output.failure);

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "kit/entry_points.h"
-#include "kit/module_job.h"
 #include "kit/mode_catalog.h"
+#include "kit/module_job.h"
 #include "kit/settings.h"
 #include "printpath/sources/builtin_page.h"
 #include "printpath/stages/colour.h"
@@ -36,6 +36,7 @@
 #include "printpath/stages/halftone.h"
 #include "printpath/stages/packing.h"
 #include "printpath/job/print_job.h"
+#include "printpath/job/source_pages.h"
 
 namespace {
 
@@ -259,11 +260,17 @@ void BM_Module(benchmark::State& state) {
     }
     std::vector<std::vector<unsigned char>> work(planes);
     double moduleSeconds = 0;
+    const kit::EntryPoints entry = kit::LinkedEntryPoints();
+    const JobSettings settings = kit::MakeSettings(Entry().choice, static_cast<int16_t>(kWidth));
     for (auto _ : state) {
-        kit::JobScript script;
-        script.settings = kit::MakeSettings(entry.choice, static_cast<int16_t>(kWidth));
-        script.lines = [&](int, const kit::LineSink& produce) {
-            for (uint32_t y = 0; y < kHeight; ++y) {
+        kit::ModuleJob job;
+        job.timed = true;
+        job.send = [](const ChunkList& list) {
+            benchmark::DoNotOptimize(list.count);
+            return true;
+        };
+        if (kit::OpenJob(job, entry, settings) && kit::StartPage(job, settings)) {
+            for (uint32_t y = 0; y < kHeight && job.ok(); ++y) {
                 RasterLine line{};
                 line.lineNumber = static_cast<int32_t>(y);
                 bool any = false;
@@ -274,17 +281,13 @@ void BM_Module(benchmark::State& state) {
                     line.planes[i].data = work[i].data();
                     any = true;
                 }
-                if (any && !produce(line)) return false;
+                if (any) kit::ProduceLine(job, line);
             }
-            return true;
-        };
-        script.send = [](const ChunkList& list) {
-            benchmark::DoNotOptimize(list.count);
-            return true;
-        };
-        const kit::JobResult result = kit::DriveJob(kit::LinkedEntryPoints(), script);
-        if (!result.ok()) state.SkipWithError(result.failure.c_str());
-        moduleSeconds += result.moduleSeconds;
+            kit::EndPage(job);
+        }
+        kit::CloseJob(job);
+        if (!job.ok()) state.SkipWithError(job.failure.c_str());
+        moduleSeconds += job.moduleSeconds;
     }
     state.counters["module_s"] = benchmark::Counter(moduleSeconds / static_cast<double>(state.iterations()));
     Label(state);
@@ -303,14 +306,15 @@ void BM_WholePage(benchmark::State& state) {
     const Page& page = PageOf(state);
     double moduleSeconds = 0;
     std::size_t bytes = 0;
+    printpath::PrintRequest request;
+    request.choice = Entry().choice;
     for (auto _ : state) {
         lseek(page.fd, 0, SEEK_SET);
         printpath::CupsRasterSource source(page.fd, "page");
-        const std::unique_ptr<printpath::PageSupplier> pages = printpath::RasterPages(source, Entry());
         CountingSink sink;
-        printpath::PrintOptions options;
-        options.choice = Entry().choice;
-        const printpath::PrintResult result = printpath::PrintPages(*pages, options, sink);
+        printpath::PrintJob job;
+        if (printpath::StartJob(job, request, Entry(), sink)) printpath::PrintSourcePages(job, source);
+        const printpath::PrintResult& result = printpath::EndJob(job);
         if (!result.ok) state.SkipWithError(result.error.c_str());
         moduleSeconds += result.moduleSeconds;
         bytes = sink.bytes;

@@ -1,6 +1,6 @@
 // Counts what a printer stream holds as its chunks pass, for a summary: a
 // chunk is always one whole command (or a plane's whole band command), so
-// its first bytes say which.
+// its first bytes say which, read with the stream decoder's command bytes.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "printpath/job/stream_sink.h"
+#include "system/whole_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,25 +11,8 @@
 
 namespace inkband::printpath {
 
-namespace {
-
-bool WriteAll(int fd, const unsigned char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool DescriptorSink::Write(const unsigned char* data, std::size_t length) {
-    if (WriteAll(fd_, data, length)) return true;
+    if (system::WriteAll(fd_, data, length)) return true;
     return Fail("cannot write " + name_ + ": " + std::strerror(errno));
 }
 
@@ -67,7 +51,7 @@ bool FileSink::Open() {
 
 bool FileSink::Write(const unsigned char* data, std::size_t length) {
     if (fd_ < 0) return Fail("cannot write " + path_ + ": it is not open");
-    if (WriteAll(fd_, data, length)) return true;
+    if (system::WriteAll(fd_, data, length)) return true;
     return Fail("cannot write " + path_ + ": " + std::strerror(errno));
 }
 

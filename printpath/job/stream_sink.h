@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "printpath/system/error_holder.h"
+#include "printpath/sources/error_holder.h"
 
 namespace inkband::printpath {
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kit/line_limits.h"
+#include "system/whole_io.h"
 
 namespace inkband::printpath {
 
@@ -263,11 +264,7 @@ ssize_t CupsRasterSource::Fetch(unsigned char* buffer, std::size_t bytes) {
         memoryRead_ += count;
         return static_cast<ssize_t>(count);
     }
-    for (;;) {
-        const ssize_t got = read(fd_, buffer, bytes);
-        if (got < 0 && errno == EINTR) continue;
-        return got;
-    }
+    return system::ReadSome(fd_, buffer, bytes);
 }
 
 void CupsRasterSource::Handed(const unsigned char* bytes, std::size_t count) {

@@ -78,11 +78,11 @@ bool AbsolutePath(const std::string& path, std::string& absolute, std::string& e
     return true;
 }
 
-bool StartGhostscript(const GhostscriptRequest& request, int rasterOut, int messages, ChildProcess& child,
+bool StartGhostscript(const GhostscriptRequest& request, int rasterOut, int messages, system::ChildProcess& child,
                       std::string& error) {
     std::string input;
     if (!request.input.empty() && !AbsolutePath(request.input, input, error)) return false;
-    ChildStreams streams;
+    system::ChildStreams streams;
     streams.out = rasterOut;
     streams.err = messages;
     if (!child.Start(GhostscriptArguments(request, input), streams)) {
@@ -109,7 +109,7 @@ SourceStatus GhostscriptSource::Start() {
     messages_ = std::tmpfile();
     if (messages_ == nullptr) return Fail(std::string("cannot make a file for Ghostscript's messages: ") + std::strerror(errno));
     int ends[2];
-    if (!MakePipe(ends)) return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (!system::MakePipe(ends)) return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
     std::string error;
     const bool started = StartGhostscript(request_, ends[1], fileno(messages_), child_, error);
     close(ends[1]);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "printpath/system/child_process.h"
+#include "system/child_process.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/raster_source.h"
 
@@ -46,7 +46,7 @@ bool AbsolutePath(const std::string& path, std::string& absolute, std::string& e
 // Starts Ghostscript for `request` with its raster on `rasterOut` and its
 // messages on `messages` (-1: the caller's standard error). False with
 // `error` naming the missing package when there is no gs.
-bool StartGhostscript(const GhostscriptRequest& request, int rasterOut, int messages, ChildProcess& child,
+bool StartGhostscript(const GhostscriptRequest& request, int rasterOut, int messages, system::ChildProcess& child,
                       std::string& error);
 
 class GhostscriptSource : public RasterSource {
@@ -69,7 +69,7 @@ private:
     std::string Failure(const std::string& fallback);
 
     GhostscriptRequest request_;
-    ChildProcess child_;
+    system::ChildProcess child_;
     int rasterFd_ = -1;
     std::FILE* messages_ = nullptr;
     std::unique_ptr<CupsRasterSource> raster_;

@@ -1,4 +1,5 @@
 #include "printpath/sources/input_kind.h"
+#include "system/whole_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,9 +31,7 @@ bool DetectInputKind(const std::string& path, InputKind& kind, std::string& erro
         return false;
     }
     unsigned char bytes[8] = {};
-    ssize_t length = 0;
-    while ((length = read(fd, bytes, sizeof bytes)) < 0 && errno == EINTR) {
-    }
+    const ssize_t length = system::ReadSome(fd, bytes, sizeof bytes);
     const int readError = errno;
     close(fd);
     if (length < 0) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "printpath/system/error_holder.h"
+#include "printpath/sources/error_holder.h"
 #include "printpath/sources/raster_format.h"
 
 namespace inkband::printpath {

@@ -9,13 +9,6 @@ namespace {
 
 constexpr unsigned Luminance(unsigned r, unsigned g, unsigned b) { return (77 * r + 150 * g + 29 * b + 128) >> 8; }
 
-bool HasLetter(const kit::CatalogEntry& entry, char letter) {
-    for (int i = 0; i < entry.inputPlaneCount; ++i) {
-        if (entry.inputs[i].letter == letter) return true;
-    }
-    return false;
-}
-
 // A sample of `bits` bits spread over 0..255.
 inline unsigned char Spread(unsigned value, int bits) {
     switch (bits) {
@@ -28,16 +21,8 @@ inline unsigned char Spread(unsigned value, int bits) {
 
 }  // namespace
 
-PlaneInk InkOfPlane(const kit::CatalogEntry& entry, int plane) {
-    switch (entry.inputs[plane].letter) {
-        case 'C': return PlaneInk::kCyan;
-        case 'M': return PlaneInk::kMagenta;
-        case 'Y': return PlaneInk::kYellow;
-        case 'K': return HasLetter(entry, 'k') ? PlaneInk::kDarkBlack : PlaneInk::kBlack;
-        case 'k': return HasLetter(entry, 'K') ? PlaneInk::kLightBlack : PlaneInk::kBlack;
-        default: return PlaneInk::kNone;
-    }
-}
+// The split relies on the light black's density.
+static_assert(kit::kLightBlackDensity == 0.5);
 
 void SplitBlack(unsigned black, unsigned char& dark, unsigned char& light) {
     dark = static_cast<unsigned char>(black >= 128 ? 2 * black - 255 : 0);
@@ -63,13 +48,13 @@ ColourConverter::ColourConverter(const PageFormat& format, const kit::CatalogEnt
     }
     std::fill(std::begin(planeOf_), std::end(planeOf_), -1);
     blank_.assign(static_cast<std::size_t>(entry.inputPlaneCount), true);
-    mono_ = !HasLetter(entry, 'C') && !HasLetter(entry, 'M') && !HasLetter(entry, 'Y');
+    mono_ = kit::BlackOnly(entry);
     for (int plane = 0; plane < entry.inputPlaneCount; ++plane) {
-        const PlaneInk ink = InkOfPlane(entry, plane);
-        if (ink == PlaneInk::kNone) continue;
+        const kit::Ink ink = kit::InkOf(entry, plane);
+        if (ink == kit::Ink::kExtra) continue;
         planeOf_[static_cast<int>(ink)] = plane;
         // A grey page puts no ink on the colour planes.
-        const bool colour = ink == PlaneInk::kCyan || ink == PlaneInk::kMagenta || ink == PlaneInk::kYellow;
+        const bool colour = ink == kit::Ink::kCyan || ink == kit::Ink::kMagenta || ink == kit::Ink::kYellow;
         blank_[static_cast<std::size_t>(plane)] = colour && family_ == Family::kGrey;
     }
 }
@@ -133,16 +118,16 @@ void ColourConverter::Convert(const unsigned char* line, unsigned char* const* t
     }
     Unpack(line);
     const uint32_t width = format_.width;
-    auto target = [&](PlaneInk ink) -> unsigned char* {
+    auto target = [&](kit::Ink ink) -> unsigned char* {
         const int plane = planeOf_[static_cast<int>(ink)];
         return plane >= 0 && !blank_[static_cast<std::size_t>(plane)] ? tones[plane] : nullptr;
     };
-    unsigned char* cyan = target(PlaneInk::kCyan);
-    unsigned char* magenta = target(PlaneInk::kMagenta);
-    unsigned char* yellow = target(PlaneInk::kYellow);
-    unsigned char* dark = target(PlaneInk::kDarkBlack);
-    unsigned char* light = target(PlaneInk::kLightBlack);
-    unsigned char* black = target(PlaneInk::kBlack);
+    unsigned char* cyan = target(kit::Ink::kCyan);
+    unsigned char* magenta = target(kit::Ink::kMagenta);
+    unsigned char* yellow = target(kit::Ink::kYellow);
+    unsigned char* dark = target(kit::Ink::kDarkBlack);
+    unsigned char* light = target(kit::Ink::kLightBlack);
+    unsigned char* black = target(kit::Ink::kBlack);
     // Black goes to its plane, or first to black_ for the split.
     unsigned char* blackOut = black != nullptr ? black : black_.data();
 

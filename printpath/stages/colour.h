@@ -1,13 +1,9 @@
 // From a page's colours to a mode entry's input planes, one line at a time:
 // each plane gets a tone line, 0 no ink to 255 full ink, one byte a pixel.
-// Which ink a plane carries is the entry's data (its plane letters in the
-// job kit's catalog):
-//
-//   C, M, Y   cyan, magenta and yellow;
-//   K         black;
-//   k         black where the entry has no K; beside a K, the light black
-//             that carries the lighter greys (see SplitBlack);
-//   H         no colour of the page: left blank.
+// Which ink a plane carries is the kit's (kit/plane_inks.h): C, M and Y
+// get cyan, magenta and yellow, K and k black (beside each other the dark
+// and the light black, see SplitBlack), and H no colour of the page: it is
+// left blank.
 //
 // The conversion, with all values on 0..255:
 //   W, sW     grey g: black ink 255 - g;       K: black ink as it stands;
@@ -16,7 +12,7 @@
 //             removal: C = c - k, M = m - k, Y = y - k, K = k, so that greys
 //             and black print with black ink alone;
 //   CMYK      as they stand (KCMY the same, in its own order).
-// An entry with a black plane only (no C, M or Y) gets the darkness
+// An entry with black planes only (no C, M or Y) gets the darkness
 // 255 - luminance, luminance = (77 r + 150 g + 29 b) / 256 of the page's
 // light (for CMYK: r = (255 - c)(255 - k) / 255 and so on).
 // Samples of 1, 2 and 4 bits are spread over 0..255; 16-bit samples are
@@ -27,19 +23,15 @@
 #include <vector>
 
 #include "kit/mode_catalog.h"
+#include "kit/plane_inks.h"
 #include "printpath/sources/raster_format.h"
 
 namespace inkband::printpath {
 
-// What one input plane of an entry carries.
-enum class PlaneInk { kCyan, kMagenta, kYellow, kBlack, kDarkBlack, kLightBlack, kNone };
-
-// The ink of input plane `plane` of `entry`.
-PlaneInk InkOfPlane(const kit::CatalogEntry& entry, int plane);
-
-// Splits black ink b into the dark black D and the light black L (a light
-// black of half the density): L = 2b up to b = 127, then 2(255 - b);
-// D = 2b - 255 from b = 128. D + L / 2 = b throughout; full black is D alone.
+// Splits black ink b into the dark black D and the light black L (an ink of
+// half black's density, kit::kLightBlackDensity): L = 2b up to b = 127, then
+// 2(255 - b); D = 2b - 255 from b = 128. D + L / 2 = b throughout; full
+// black is D alone.
 void SplitBlack(unsigned black, unsigned char& dark, unsigned char& light);
 
 class ColourConverter {
@@ -63,7 +55,7 @@ private:
     bool invert_ = false;      // grey family: luminance (true) or black ink
     int channelOf_[4] = {0, 1, 2, 3};  // C M Y K (or R G B) in the raster's order
     bool mono_ = false;        // the entry has a black plane only
-    int planeOf_[7];           // per PlaneInk, the plane that takes it, or -1
+    int planeOf_[kit::kInks];  // per kit::Ink, the plane that takes it, or -1
     std::vector<bool> blank_;
     std::vector<std::vector<unsigned char>> channels_;  // 8-bit samples, per colour
     std::vector<unsigned char> black_;                  // before the black split

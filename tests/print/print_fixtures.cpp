@@ -11,7 +11,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "printpath/system/child_process.h"
+#include "filter/queue_options.h"
+#include "printpath/job/source_pages.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "system/child_process.h"
 
 extern char** environ;
 
@@ -59,8 +62,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& i
         }
         variables.insert(variables.end(), environment.begin(), environment.end());
     }
-    printpath::ChildProcess child;
-    printpath::ChildStreams streams;
+    system::ChildProcess child;
+    system::ChildStreams streams;
     streams.in = in;
     streams.out = output != nullptr ? fileno(output) : -1;
     streams.err = errors != nullptr ? fileno(errors) : -1;
@@ -108,7 +111,7 @@ std::string RenderTestPage(const printpath::GhostscriptRequest& request, const s
 
 namespace {
 
-std::vector<uint8_t> Unpack(const printpath::DumpedPlane& plane, int bits, uint32_t width) {
+std::vector<uint8_t> Unpack(const HandedPlane& plane, int bits, uint32_t width) {
     std::vector<uint8_t> levels(width, 0);
     if (!plane.present) return levels;
     const uint32_t perByte = static_cast<uint32_t>(8 / bits);
@@ -119,7 +122,68 @@ std::vector<uint8_t> Unpack(const printpath::DumpedPlane& plane, int bits, uint3
     return levels;
 }
 
+class StringSink : public printpath::StreamSink {
+public:
+    explicit StringSink(std::string& bytes) : bytes_(bytes) {}
+    bool Write(const unsigned char* data, std::size_t length) override {
+        bytes_.append(reinterpret_cast<const char*>(data), length);
+        return true;
+    }
+
+private:
+    std::string& bytes_;
+};
+
 }  // namespace
+
+void RecordHandedPlanes(printpath::PrintJob& job, std::vector<HandedPage>& pages) {
+    job.events.pageStarted = [&pages](const printpath::PageInfo& page) {
+        pages.push_back(HandedPage{page.entry, page.width, page.height, {}});
+    };
+    job.events.lineSent = [&pages, &job](const printpath::PageInfo&, const RasterLine& line) {
+        const kit::CatalogEntry& entry = *job.entry;
+        HandedLine handed{line.lineNumber, {}};
+        for (int i = 0; i < entry.inputPlaneCount; ++i) {
+            const PlaneLine& plane = line.planes[i];
+            HandedPlane copy;
+            copy.present = plane.data != nullptr;
+            if (copy.present) {
+                copy.pixelCount = plane.pixelCount;
+                copy.leadingBlank = plane.leadingBlank;
+                copy.trailingBlank = plane.trailingBlank;
+                // The bytes up to the one that holds the last pixel with ink.
+                const int32_t last = plane.pixelCount - plane.trailingBlank - 1;
+                const auto count = static_cast<std::size_t>(last < 0 ? 0 : (last * entry.inputs[i].bitsPerPixel) / 8 + 1);
+                copy.bytes.assign(plane.data, plane.data + count);
+            }
+            handed.planes.push_back(std::move(copy));
+        }
+        pages.back().lines.push_back(std::move(handed));
+    };
+}
+
+HandedJob PrintRasterHere(const std::string& raster, const std::string& options) {
+    HandedJob handed;
+    printpath::PrintRequest request;
+    std::string error;
+    const kit::CatalogEntry* entry = nullptr;
+    if (!filter::ReadJobRequest(options, nullptr, request, error) ||
+        (entry = printpath::EntryOrError(request.choice, error)) == nullptr) {
+        handed.error = error;
+        return handed;
+    }
+    std::unique_ptr<printpath::RasterSource> source = printpath::OpenRasterFile(raster, error);
+    if (source == nullptr) {
+        handed.error = error;
+        return handed;
+    }
+    StringSink sink(handed.stream);
+    printpath::PrintJob job;
+    RecordHandedPlanes(job, handed.pages);
+    if (printpath::StartJob(job, request, *entry, sink)) printpath::PrintSourcePages(job, *source);
+    handed.error = printpath::EndJob(job).error;
+    return handed;
+}
 
 std::string MakeTestPagePdf(const std::string& pdf) {
     const ProgramRun run = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
@@ -152,24 +216,14 @@ void WritePng(const std::string& path, int colourType, int depth, uint32_t width
     std::fclose(file);
 }
 
-std::vector<uint8_t> PlaneLevels(const ModeInfo& mode, const printpath::DumpedPage& page, int plane, int32_t y) {
-    for (const printpath::DumpedLine& line : page.lines) {
-        if (line.lineNumber == y) {
-            return Unpack(line.planes[static_cast<std::size_t>(plane)], mode.bitsPerPixel[static_cast<std::size_t>(plane)],
-                          page.width);
-        }
-    }
-    return std::vector<uint8_t>(page.width, 0);
-}
-
-PixelPage DumpToPixels(const ModeInfo& mode, const printpath::DumpedPage& page) {
+PixelPage HandedToPixels(const ModeInfo& mode, const HandedPage& page) {
     PixelPage pixels;
     pixels.pageLines = static_cast<int32_t>(page.height);
-    for (const printpath::DumpedLine& line : page.lines) {
+    for (const HandedLine& line : page.lines) {
         PixelLine pixelLine;
         pixelLine.lineNumber = line.lineNumber;
         for (int i = 0; i < mode.inputPlanes; ++i) {
-            const printpath::DumpedPlane& dumped = line.planes[static_cast<std::size_t>(i)];
+            const HandedPlane& dumped = line.planes[static_cast<std::size_t>(i)];
             PixelPlane plane;
             plane.present = dumped.present;
             if (dumped.present) {

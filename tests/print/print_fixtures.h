@@ -1,7 +1,8 @@
 // What the print path's tests share: programs run for real (the filters,
 // inkband-print, Ghostscript) with their streams in files, a folder per
 // test, the project's test page rendered to raster, and the planes a job
-// handed the module set beside what the decoder reads back.
+// hands the module, recorded as it runs here, set beside what the decoder
+// reads back.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 #include "decoder/stream_decoder.h"
 #include "printpath/sources/ghostscript.h"
-#include "printpath/job/plane_dump.h"
+#include "printpath/job/print_job.h"
 #include "support/page_model.h"
 
 namespace inkband::test {
@@ -57,11 +58,41 @@ std::string MakeTestPagePdf(const std::string& pdf);
 void WritePng(const std::string& path, int colourType, int depth, uint32_t width, uint32_t height,
               const std::vector<std::vector<unsigned char>>& rows, bool interlaced = false, uint32_t dpi = 0);
 
-// One page of a plane dump as levels, for the page model.
-PixelPage DumpToPixels(const ModeInfo& mode, const printpath::DumpedPage& page);
+// The planes a print job hands the module, as it hands them.
+struct HandedPlane {
+    bool present = false;
+    int16_t pixelCount = 0;
+    int16_t leadingBlank = 0;
+    int16_t trailingBlank = 0;
+    std::vector<unsigned char> bytes;  // up to the byte of the last pixel with ink
+};
 
-// A plane's levels on line `y` of a dumped page (0 where nothing was handed
-// over), `width` of them.
-std::vector<uint8_t> PlaneLevels(const ModeInfo& mode, const printpath::DumpedPage& page, int plane, int32_t y);
+struct HandedLine {
+    int32_t lineNumber = 0;
+    std::vector<HandedPlane> planes;  // the entry's input planes
+};
+
+struct HandedPage {
+    char entry = 'A';
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<HandedLine> lines;  // lines blank in every plane are not handed over
+};
+
+// Has `job` record, page by page, every line it hands the module.
+void RecordHandedPlanes(printpath::PrintJob& job, std::vector<HandedPage>& pages);
+
+// The raster file printed here as rastertoinkband prints it, for the CUPS
+// options `options` (without a PPD): its stream, the planes it handed over,
+// and its error (empty when it printed).
+struct HandedJob {
+    std::string stream;
+    std::vector<HandedPage> pages;
+    std::string error;
+};
+HandedJob PrintRasterHere(const std::string& raster, const std::string& options);
+
+// One page of handed planes as levels, for the page model.
+PixelPage HandedToPixels(const ModeInfo& mode, const HandedPage& page);
 
 }  // namespace inkband::test

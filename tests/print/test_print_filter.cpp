@@ -1,9 +1,9 @@
 // The CUPS filter with the real parts running: the project's PostScript
 // test page rendered by Ghostscript's cups device in several colour spaces,
 // depths and colour orders, printed by rastertoinkband, decoded by the
-// project's decoder; the decoded planes must be exactly the planes the
-// filter handed the module (its --dump-planes), and the colours must land
-// where they belong. Then the filter's refusals, copies, cancelling, and
+// project's decoder; the stream must be the one the same job gives here,
+// whose handed planes are recorded, the decoded planes exactly those planes,
+// and the colours must land where they belong. Then the filter's refusals, copies, cancelling, and
 // gstoinkband with the queue's PPD.
 #include <cups/ppd.h>
 #include <cups/raster.h>
@@ -22,7 +22,7 @@
 #include "kit/line_limits.h"
 #include "kit/page_index.h"
 #include "print_fixtures.h"
-#include "printpath/system/child_process.h"
+#include "system/child_process.h"
 
 // The PPD API is how libcups reads a queue's PPD.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -56,12 +56,12 @@ struct Box {
 
 class PageLevels {
 public:
-    PageLevels(const ModeInfo& mode, const printpath::DumpedPage& page) : mode_(mode), width_(page.width) {
+    PageLevels(const ModeInfo& mode, const HandedPage& page) : mode_(mode), width_(page.width) {
         rows_.resize(static_cast<std::size_t>(mode.inputPlanes));
         for (int i = 0; i < mode.inputPlanes; ++i) {
             rows_[static_cast<std::size_t>(i)].assign(page.height, std::vector<uint8_t>(page.width, 0));
         }
-        const PixelPage pixels = DumpToPixels(mode, page);
+        const PixelPage pixels = HandedToPixels(mode, page);
         for (const PixelLine& line : pixels.lines) {
             for (int i = 0; i < mode.inputPlanes; ++i) {
                 const PixelPlane& plane = line.planes[static_cast<std::size_t>(i)];
@@ -154,9 +154,9 @@ TEST_P(FilterPrintsTestPage, DecodedPlanesAreTheFilterPlanesAndColoursLandRight)
     if (c.formFeed) options += " InkbandFormFeed=True";
     if (c.dither) options += " InkbandHalftone=Dither";
     const std::string stream = folder + "/page.prn";
-    const ProgramRun run = RunProgram({FilterPath(), "--dump-planes", folder + "/planes.dump", "--index", folder + "/page.json",
-                                "7", "tester", "test page", "1", options, raster},
-                               "", stream);
+    const ProgramRun run = RunProgram({FilterPath(), "--index", folder + "/page.json", "7", "tester", "test page", "1",
+                                       options, raster},
+                                      "", stream);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("PAGE: 1 1\n"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("PAGE: 2 1\n"), std::string::npos) << run.errors;
@@ -180,8 +180,10 @@ TEST_P(FilterPrintsTestPage, DecodedPlanesAreTheFilterPlanesAndColoursLandRight)
     ASSERT_TRUE(decoded.ok) << "byte " << decoded.errorOffset << ": " << decoded.error;
     ASSERT_EQ(decoded.pages.size(), 2u);
 
-    std::vector<printpath::DumpedPage> dumped;
-    ASSERT_TRUE(printpath::ReadPlaneDump(folder + "/planes.dump", dumped, error)) << error;
+    const HandedJob here = PrintRasterHere(raster, options);
+    ASSERT_EQ(here.error, "");
+    EXPECT_TRUE(here.stream == bytes) << "the filter's stream differs from the same job's here";
+    const std::vector<HandedPage>& dumped = here.pages;
     ASSERT_EQ(dumped.size(), 2u);
     const ModeInfo mode = DescribeMode(c.entry);
     for (std::size_t page = 0; page < 2; ++page) {
@@ -189,7 +191,7 @@ TEST_P(FilterPrintsTestPage, DecodedPlanesAreTheFilterPlanesAndColoursLandRight)
         // Every line handed to the module is in the stream, in a form-feed
         // job too (its page length is given in whole bands).
         EXPECT_EQ(Nonempty(decoded.pages[page].planes),
-                  Nonempty(ExpectedRasters(mode, DumpToPixels(mode, dumped[page]), false)));
+                  Nonempty(ExpectedRasters(mode, HandedToPixels(mode, dumped[page]), false)));
     }
 
     // Where the colours land, on page 1.
@@ -419,11 +421,11 @@ TEST(FilterCancel, StopsBetweenModuleCallsOnAWholeCommand) {
     const std::string raster = ReadFile(TestPageRaster());
 
     int ends[2];
-    ASSERT_TRUE(printpath::MakePipe(ends));
+    ASSERT_TRUE(system::MakePipe(ends));
     std::FILE* output = std::fopen((folder + "/cancel.prn").c_str(), "wb");
     std::FILE* errors = std::fopen((folder + "/cancel.err").c_str(), "wb");
-    printpath::ChildProcess filter;
-    printpath::ChildStreams streams{ends[0], fileno(output), fileno(errors)};
+    system::ChildProcess filter;
+    system::ChildStreams streams{ends[0], fileno(output), fileno(errors)};
     ASSERT_TRUE(filter.Start({FilterPath(), "5", "tester", "cancel", "1", ""}, streams));
     close(ends[0]);
     // The header and a third of the first page, then the signal, then the rest.

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "print_fixtures.h"
-#include "printpath/system/child_process.h"
+#include "system/child_process.h"
 
 namespace inkband::test {
 namespace {
@@ -87,7 +87,7 @@ protected:
                          "PageLog " + folder_ + "/log/page_log\n");
 
         log_ = std::fopen((folder_ + "/log/cupsd.out").c_str(), "wb");
-        printpath::ChildStreams streams;
+        system::ChildStreams streams;
         streams.out = fileno(log_);
         streams.err = fileno(log_);
         ASSERT_TRUE(cupsd_.Start({"/usr/sbin/cupsd", "-f", "-c", folder_ + "/conf/cupsd.conf", "-s",
@@ -160,7 +160,7 @@ protected:
     std::string host_;
     int port_ = -1;
     std::FILE* log_ = nullptr;
-    printpath::ChildProcess cupsd_;
+    system::ChildProcess cupsd_;
 };
 
 TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {

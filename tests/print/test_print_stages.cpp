@@ -1,7 +1,8 @@
 // The print path's stages one by one: colour conversion for every colour
 // space, depth and order, the levels (error diffusion and dither), packing,
 // the raster, PNG and placed-image sources written and read back with the
-// real libcups and libpng, the sinks, paper sizes and strict numbers.
+// real libcups and libpng, the sinks, the job a host pushes lines into,
+// paper sizes and strict numbers.
 #include <cups/raster.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@
 #include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/placed_image.h"
 #include "printpath/sources/png_source.h"
+#include "decoder/stream_decoder.h"
+#include "printpath/job/print_job.h"
+#include "printpath/job/source_pages.h"
 #include "printpath/job/stream_counter.h"
 #include "printpath/job/stream_sink.h"
 
@@ -653,6 +657,149 @@ TEST(StreamCounter, CountsBandsAndSkipsAsChunksPass) {
     EXPECT_EQ(counts.chunks, 4);
     EXPECT_EQ(counts.bandCommands, 2);
     EXPECT_EQ(counts.bandsSkipped, 258);
+}
+
+// ------------------------------------------------------------------- job
+
+class MemorySink : public printpath::StreamSink {
+public:
+    bool Write(const unsigned char* data, std::size_t length) override {
+        bytes.insert(bytes.end(), data, data + length);
+        return true;
+    }
+    std::vector<unsigned char> bytes;
+};
+
+// A host that owns the loop and pushes lines one at a time (a printer
+// application's raster callbacks), doing one thing wrong: the first failure
+// is latched, every later step refuses, the result names the failure, and
+// the stream holds whole commands only.
+struct HostCase {
+    const char* name;
+    uint32_t width, height;  // of the one page
+    uint32_t linesPushed;    // sRGB lines of mid grey
+    bool endPage;
+    bool stopAfterFirstLine;
+    const char* error;       // a part of the result's error; "" for a stopped job
+};
+
+void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
+
+class HostPushesLines : public testing::TestWithParam<HostCase> {};
+
+TEST_P(HostPushesLines, FirstFailureIsLatchedAndReported) {
+    const HostCase& c = GetParam();
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry('K');
+    printpath::PrintRequest request;
+    request.choice = entry.choice;
+    MemorySink sink;
+    volatile std::sig_atomic_t stop = 0;
+    printpath::PrintJob job;
+    job.stop = &stop;
+    ASSERT_TRUE(printpath::StartJob(job, request, entry, sink));
+    const PageFormat format = printpath::ChunkyFormat(ColourSpace::kSRGB, 8, c.width, c.height, 360, 360);
+    const bool started = printpath::StartPage(job, format);
+    std::vector<unsigned char> line(format.bytesPerLine, 128);
+    bool refused = !started;
+    for (uint32_t y = 0; y < c.linesPushed; ++y) {
+        const bool written = printpath::WriteLine(job, line.data());
+        EXPECT_TRUE(written || refused || y >= c.height || c.stopAfterFirstLine) << "line " << y;
+        refused = refused || !written;
+        if (c.stopAfterFirstLine) stop = SIGTERM;
+    }
+    if (c.endPage) {
+        EXPECT_FALSE(printpath::EndPage(job));
+        EXPECT_FALSE(printpath::WriteLine(job, line.data())) << "a step after the failure";
+    }
+    const printpath::PrintResult& result = printpath::EndJob(job);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.stopped, c.stopAfterFirstLine);
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    EXPECT_EQ(result.pages, 0);
+    decoder::StreamDecoder decoder;
+    decoder.Feed(sink.bytes.data(), sink.bytes.size());
+    decoder.Finish();
+    EXPECT_TRUE(decoder.ok() || decoder.incomplete()) << decoder.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, HostPushesLines,
+    testing::Values(HostCase{"page_wider_than_the_entry_takes", 9000, 4, 4, true, false,
+                             "page 1 is 9000 pixels wide at 360 dpi; entry K takes lines of at most 7740 pixels"},
+                    HostCase{"page_without_pixels", 0, 4, 1, true, false, "page 1 has no pixels"},
+                    HostCase{"page_ended_before_its_last_line", 64, 40, 20, true, false,
+                             "page 1 ended after 20 of its 40 lines"},
+                    HostCase{"line_below_the_page", 64, 40, 41, true, false, "page 1 has only 40 lines"},
+                    HostCase{"job_ended_inside_a_page", 64, 40, 40, false, false, "page 1 has not ended"},
+                    HostCase{"stopped_inside_a_page", 64, 40, 40, true, true, ""}),
+    [](const testing::TestParamInfo<HostCase>& param) { return std::string(param.param.name); });
+
+TEST(HostPushesLines, AJobWithoutPagesFails) {
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry('D');
+    printpath::PrintRequest request;
+    request.choice = entry.choice;
+    MemorySink sink;
+    printpath::PrintJob job;
+    ASSERT_TRUE(printpath::StartJob(job, request, entry, sink));
+    EXPECT_EQ(printpath::EndJob(job).error, "the job has no page");
+    EXPECT_TRUE(sink.bytes.empty());
+}
+
+// Lines pushed one at a time give the stream of the same pages read from a
+// raster source by the programs' loop.
+TEST(HostPushesLines, SameStreamAsTheSourceLoop) {
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry('B');
+    printpath::PrintRequest request;
+    request.choice = entry.choice;
+    const PageFormat format = printpath::ChunkyFormat(ColourSpace::kSRGB, 8, 97, 53, 100, 100);
+    std::vector<std::vector<unsigned char>> lines(format.height, std::vector<unsigned char>(format.bytesPerLine));
+    std::mt19937 random(11);
+    for (auto& line : lines) {
+        for (unsigned char& byte : line) byte = static_cast<unsigned char>(random() % 7 == 0 ? random() : 255);
+    }
+    MemorySink pushed;
+    {
+        printpath::PrintJob job;
+        ASSERT_TRUE(printpath::StartJob(job, request, entry, pushed));
+        for (int page = 0; page < 2; ++page) {
+            ASSERT_TRUE(printpath::StartPage(job, format));
+            for (const auto& line : lines) ASSERT_TRUE(printpath::WriteLine(job, line.data()));
+            ASSERT_TRUE(printpath::EndPage(job));
+        }
+        ASSERT_TRUE(printpath::EndJob(job).ok);
+    }
+    // The same two pages as a raster file, through the loop over a source.
+    const std::string folder = TestFolder("stages-host");
+    const int fd = open((folder + "/pages.ras").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+    for (int page = 0; page < 2; ++page) {
+        cups_page_header2_t header;
+        std::memset(&header, 0, sizeof header);
+        header.HWResolution[0] = header.HWResolution[1] = 100;
+        header.cupsWidth = format.width;
+        header.cupsHeight = format.height;
+        header.cupsColorSpace = CUPS_CSPACE_SRGB;
+        header.cupsBitsPerColor = 8;
+        header.cupsBitsPerPixel = 24;
+        header.cupsBytesPerLine = format.bytesPerLine;
+        header.cupsNumColors = 3;
+        ASSERT_EQ(cupsRasterWriteHeader2(raster, &header), 1);
+        for (auto& line : lines) cupsRasterWritePixels(raster, line.data(), format.bytesPerLine);
+    }
+    cupsRasterClose(raster);
+    lseek(fd, 0, SEEK_SET);
+    MemorySink looped;
+    {
+        printpath::CupsRasterSource source(fd, "pages");
+        printpath::PrintJob job;
+        ASSERT_TRUE(printpath::StartJob(job, request, entry, looped));
+        ASSERT_TRUE(printpath::PrintSourcePages(job, source));
+        ASSERT_TRUE(printpath::EndJob(job).ok);
+    }
+    close(fd);
+    EXPECT_FALSE(pushed.bytes.empty());
+    EXPECT_TRUE(pushed.bytes == looped.bytes);
 }
 
 // ---------------------------------------------------------------- words

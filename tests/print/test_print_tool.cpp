@@ -14,7 +14,7 @@
 
 #include "kit/page_index.h"
 #include "print_fixtures.h"
-#include "printpath/system/child_process.h"
+#include "system/child_process.h"
 
 namespace inkband::test {
 namespace {
@@ -217,8 +217,8 @@ TEST(PrintTool, LeavesNothingWhenStoppedBySignal) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         const std::string folder = TestFolder("print-signal-" + std::to_string(signal));
-        printpath::ChildProcess print;
-        printpath::ChildStreams streams;
+        system::ChildProcess print;
+        system::ChildStreams streams;
         ASSERT_TRUE(print.Start({PrintToolPath(), "--entry", "A", "--page", "4x4", "--dpi", "200", "--pages", "10000",
                                  "--output", folder + "/job.prn"},
                                 streams));

@@ -7,12 +7,12 @@
 
 namespace inkband::fixtures {
 
-GuardedBytes::GuardedBytes(std::size_t size, Guard guard) : buffer_(kit::AllocateGuarded(nullptr, size, guard)) {}
+GuardedBytes::GuardedBytes(std::size_t size, Guard guard) : buffer_(test::AllocateGuarded(nullptr, size, guard)) {}
 
 GuardedBytes::GuardedBytes(const std::vector<unsigned char>& bytes, Guard guard)
-    : buffer_(kit::AllocateGuarded(bytes.data(), bytes.size(), guard)) {}
+    : buffer_(test::AllocateGuarded(bytes.data(), bytes.size(), guard)) {}
 
-GuardedBytes::~GuardedBytes() { kit::ReleaseGuarded(buffer_); }
+GuardedBytes::~GuardedBytes() { test::ReleaseGuarded(buffer_); }
 
 GuardedBytes::GuardedBytes(GuardedBytes&& other) noexcept : buffer_(other.buffer_) { other.buffer_ = {}; }
 

@@ -13,7 +13,7 @@
 
 namespace inkband::fixtures {
 
-using kit::Guard;
+using test::Guard;
 
 // Bytes with an inaccessible page right after the last one (or, with
 // Guard::kBefore, right before the first), so that an access one byte
@@ -35,7 +35,7 @@ public:
     std::vector<unsigned char> Bytes() const;
 
 private:
-    kit::GuardedBuffer buffer_;
+    test::GuardedBuffer buffer_;
 };
 
 // A band block over GuardedBytes of `capacity` bytes, holding the empty

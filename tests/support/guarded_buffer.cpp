@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-namespace inkband::kit {
+namespace inkband::test {
 
 namespace {
 
@@ -121,4 +121,4 @@ void ReleaseGuarded(GuardedBuffer& buffer) {
     buffer = GuardedBuffer{};
 }
 
-}  // namespace inkband::kit
+}  // namespace inkband::test

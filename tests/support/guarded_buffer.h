@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace inkband::kit {
+namespace inkband::test {
 
 // Where the inaccessible page lies.
 enum class Guard {
@@ -29,4 +29,4 @@ struct GuardedBuffer {
 GuardedBuffer AllocateGuarded(const unsigned char* source, std::size_t size, Guard guard = Guard::kAfter);
 void ReleaseGuarded(GuardedBuffer& buffer);
 
-}  // namespace inkband::kit
+}  // namespace inkband::test

@@ -1,16 +1,18 @@
 #include "support/job_runner.h"
 
 #include "kit/entry_points.h"
-#include "support/guarded_buffer.h"
 #include "kit/module_job.h"
+#include "support/guarded_buffer.h"
 
-namespace inkband::kit {
+namespace inkband::test {
+
+using namespace kit;
 
 namespace {
 
 // Produces `input` with every present plane in a buffer of exactly its bytes,
 // flush against a guard page: a read or write past them faults.
-bool ProduceGuarded(const LineInput& input, const LineSink& produce) {
+bool ProduceGuarded(kit::ModuleJob& job, const LineInput& input) {
     RasterLine line{};
     line.lineNumber = input.lineNumber;
     std::vector<GuardedBuffer> buffers;
@@ -24,7 +26,7 @@ bool ProduceGuarded(const LineInput& input, const LineSink& produce) {
         buffers.push_back(AllocateGuarded(plane.bytes.data(), plane.bytes.size()));
         out.data = buffers.back().bytes;
     }
-    const bool ok = produce(line);
+    const bool ok = ProduceLine(job, line);
     for (GuardedBuffer& buffer : buffers) ReleaseGuarded(buffer);
     return ok;
 }
@@ -36,34 +38,37 @@ int64_t GatherChunks(const ChunkList* list, std::vector<unsigned char>& stream) 
     return list->count;
 }
 
-JobOutcome RunJob(const JobSettings& settings, const std::vector<PageInput>& pages, NoMemoryHandler onNoMemory,
+JobOutcome RunGuardedJob(const JobSettings& settings, const std::vector<PageInput>& pages, NoMemoryHandler onNoMemory,
                   void* user) {
     JobOutcome outcome;
-    JobScript script;
-    script.settings = settings;
-    script.pages = static_cast<int>(pages.size());
-    script.lines = [&](int page, const LineSink& produce) {
-        for (const LineInput& line : pages[static_cast<std::size_t>(page)].lines) {
-            if (!ProduceGuarded(line, produce)) return false;
-        }
-        return true;
-    };
-    script.pageLines = [&](int page) { return pages[static_cast<std::size_t>(page)].pageLines; };
-    script.send = [&](const ChunkList& list) {
+    ModuleJob job;
+    job.send = [&](const ChunkList& list) {
         AppendChunks(list, outcome.stream);
         return true;
     };
-    if (onNoMemory != nullptr) script.retryAfterNoMemory = [&] { return onNoMemory(user); };
+    if (onNoMemory != nullptr) job.retryAfterNoMemory = [&] { return onNoMemory(user); };
 
-    const JobResult result = DriveJob(LinkedEntryPoints(), script);
-    if (!result.ok()) {
-        outcome.status = result.status;
-        outcome.failedCall = CallName(result.failedCall);
+    const EntryPoints entry = LinkedEntryPoints();
+    if (OpenJob(job, entry, settings)) {
+        for (const PageInput& page : pages) {
+            if (!StartPage(job, settings)) break;
+            for (const LineInput& line : page.lines) {
+                if (!ProduceGuarded(job, line)) break;
+            }
+            if (!EndPage(job, page.pageLines)) break;
+        }
+        FinishJob(job);
     }
-    outcome.pageStarts.assign(result.pageStarts.begin(), result.pageStarts.end());
-    outcome.chunks = result.chunks;
-    outcome.lines = result.lines;
+    CloseJob(job);
+    if (!job.ok()) {
+        outcome.failure = job.failure;
+        outcome.status = job.status;
+        outcome.failedCall = CallName(job.failedCall);
+    }
+    outcome.pageStarts.assign(job.pageStarts.begin(), job.pageStarts.end());
+    outcome.chunks = job.chunks;
+    outcome.lines = job.lines;
     return outcome;
 }
 
-}  // namespace inkband::kit
+}  // namespace inkband::test

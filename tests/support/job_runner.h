@@ -1,6 +1,7 @@
 // Whole jobs from lines given as bytes, through the module this program is
-// linked with: the job driver with each line's planes copied into buffers of
-// their exact size that end at a guard page, and the stream gathered.
+// linked with: a module job (kit/module_job.h) with each line's planes
+// copied into buffers of their exact size that end at a guard page, and the
+// stream gathered.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 
 #include "inkband/output.h"
 
-namespace inkband::kit {
+namespace inkband::test {
 
 // One plane of a caller's line: packed pixel bytes, or none (a null plane).
 struct PlaneBytes {
@@ -31,10 +32,13 @@ struct PageInput {
     int32_t pageLines = 0;           // page length for a form feed
 };
 
+// What a test's job sent, and how it ended.
 struct JobOutcome {
+    std::string failure;             // empty when the job ran through
     int16_t status = 0;              // first failing status, 0 when the job ran through
     std::string failedCall;          // which call failed
     std::vector<unsigned char> stream;
+    std::string calls;               // the loader jobs' list of calls
     std::vector<std::size_t> pageStarts;  // stream offset where each page begins
     int64_t chunks = 0;
     int64_t lines = 0;
@@ -46,10 +50,10 @@ using NoMemoryHandler = bool (*)(void* user);
 // Runs a job; the form-feed flag of `settings` picks the job kind. Each
 // line's bytes are copied into a buffer of their exact size, since the
 // module may rewrite them in place.
-JobOutcome RunJob(const JobSettings& settings, const std::vector<PageInput>& pages,
-                  NoMemoryHandler onNoMemory = nullptr, void* user = nullptr);
+JobOutcome RunGuardedJob(const JobSettings& settings, const std::vector<PageInput>& pages,
+                         NoMemoryHandler onNoMemory = nullptr, void* user = nullptr);
 
 // Appends the chunks of `list` to `stream`; returns how many there were.
 int64_t GatherChunks(const ChunkList* list, std::vector<unsigned char>& stream);
 
-}  // namespace inkband::kit
+}  // namespace inkband::test

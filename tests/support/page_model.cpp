@@ -59,15 +59,15 @@ std::vector<unsigned char> PackPixels(const std::vector<uint8_t>& levels, int bi
     return bytes;
 }
 
-kit::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page) {
-    kit::PageInput input;
+test::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page) {
+    test::PageInput input;
     input.pageLines = page.pageLines;
     for (const PixelLine& line : page.lines) {
-        kit::LineInput caller;
+        test::LineInput caller;
         caller.lineNumber = line.lineNumber;
         for (int i = 0; i < mode.inputPlanes; ++i) {
             const PixelPlane& plane = line.planes[static_cast<std::size_t>(i)];
-            kit::PlaneBytes bytes;
+            test::PlaneBytes bytes;
             bytes.present = plane.present;
             bytes.pixelCount = static_cast<int16_t>(plane.levels.size());
             bytes.leadingBlank = plane.leadingBlank;

@@ -51,7 +51,7 @@ struct PixelPage {
 using PlaneRasters = std::map<unsigned char, std::map<int64_t, decoder::Line>>;
 
 // The caller's packed bytes of a page.
-kit::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page);
+test::PageInput ToCallerPage(const ModeInfo& mode, const PixelPage& page);
 
 // What the printer must receive for a page: per plane letter, the lines
 // with data. A form-feed page drops its last band when that band does not

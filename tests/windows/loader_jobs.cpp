@@ -6,8 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
-#include "kit/module_job.h"
 #include "kit/mode_catalog.h"
+#include "kit/module_job.h"
 #include "kit/settings.h"
 
 namespace inkband::loader {
@@ -140,7 +140,7 @@ std::string CallText(const CallReport& report) {
 
 // One line of the call list: the call, its status, and a producing call's
 // chunk lengths.
-void AppendCall(JobOutput& output, const CallReport& report) {
+void AppendCall(test::JobOutcome& output, const CallReport& report) {
     if (report.call == CallKind::kClose) {
         output.calls += "close\n";
         return;
@@ -159,7 +159,7 @@ void AppendCall(JobOutput& output, const CallReport& report) {
 // of several bands left out, lines without data, and, on later pages, a
 // first line below band 0.
 bool ProducePage(const Job& job, const kit::CatalogEntry& entry, int page, Generator& generator,
-                 const kit::LineSink& produce) {
+                 kit::ModuleJob& module) {
     const int32_t firstLine = page == 0 ? 0 : 37;
     const int32_t gapStart = job.pageLines * 2 / 5;
     const int32_t gapEnd = gapStart + (job.pageLines >= 120 ? 40 : 20);
@@ -185,7 +185,7 @@ bool ProducePage(const Job& job, const kit::CatalogEntry& entry, int page, Gener
             line.planes[i].data = planes[i].present ? planes[i].bytes.data() : nullptr;
             line.planes[i].reserved = static_cast<int16_t>(generator.Below(0x7FFF));  // not read
         }
-        if (!produce(line)) return false;
+        if (!kit::ProduceLine(module, line)) return false;
     }
     return true;
 }
@@ -207,30 +207,34 @@ const std::vector<Job>& Jobs() {
     return jobs;
 }
 
-JobOutput RunJob(const kit::EntryPoints& entryPoints, const Job& job) {
-    JobOutput output;
+test::JobOutcome RunLoaderJob(const kit::EntryPoints& entryPoints, const Job& job) {
+    test::JobOutcome output;
     const kit::CatalogEntry* entry = kit::FindCatalogEntry(job.entry);
     if (entry == nullptr) {
         output.failure = Text("no mode entry ", job.entry);
         return output;
     }
     Generator generator{job.seed};
-    kit::JobScript script;
-    script.settings = kit::MakeSettings(entry->choice, job.lineWidth, job.formFeed);
-    script.pages = job.pages;
-    script.lines = [&](int page, const kit::LineSink& produce) {
-        return ProducePage(job, *entry, page, generator, produce);
-    };
-    script.pageLines = [&](int) { return job.pageLines; };
-    script.send = [&](const ChunkList& list) {
+    kit::ModuleJob module;
+    module.send = [&](const ChunkList& list) {
         kit::AppendChunks(list, output.stream);
         return true;
     };
-    script.observe = [&](const CallReport& report) { AppendCall(output, report); };
-    const kit::JobResult result = kit::DriveJob(entryPoints, script);
-    output.failure = result.failure;
+    module.observe = [&](const CallReport& report) { AppendCall(output, report); };
+    const JobSettings settings = kit::MakeSettings(entry->choice, job.lineWidth, job.formFeed);
+    if (kit::OpenJob(module, entryPoints, settings)) {
+        for (int page = 0; page < job.pages; ++page) {
+            if (!kit::StartPage(module, settings) || !ProducePage(job, *entry, page, generator, module) ||
+                !kit::EndPage(module, job.pageLines)) {
+                break;
+            }
+        }
+        kit::FinishJob(module);
+    }
+    kit::CloseJob(module);
+    output.failure = module.failure;
     // Every page sends at least its job header.
-    if (result.ok() && output.stream.empty()) output.failure = "the job sent nothing";
+    if (module.ok() && output.stream.empty()) output.failure = "the job sent nothing";
     return output;
 }
 
@@ -274,7 +278,7 @@ int RunAllJobs(const kit::EntryPoints& entry, const std::string& folder) {
     }
     std::string list;
     for (const Job& job : Jobs()) {
-        const JobOutput output = RunJob(entry, job);
+        const test::JobOutcome output = RunLoaderJob(entry, job);
         const std::string stem = folder + "/" + job.name;
         const bool written = WriteFile(stem + ".stream", output.stream.data(), output.stream.size()) &&
                              WriteFile(stem + ".calls", output.calls.data(), output.calls.size());

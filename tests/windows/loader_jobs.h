@@ -19,6 +19,7 @@
 
 #include "inkband/output.h"
 #include "kit/entry_points.h"
+#include "support/job_runner.h"
 
 namespace inkband::loader {
 
@@ -35,15 +36,9 @@ struct Job {
 // The jobs, in the order they run.
 const std::vector<Job>& Jobs();
 
-// What one job produced.
-struct JobOutput {
-    std::vector<unsigned char> stream;
-    std::string calls;
-    std::string failure;  // empty when every call returned what it should
-};
-
-// Runs one job from OutputOpen to OutputClose.
-JobOutput RunJob(const kit::EntryPoints& entryPoints, const Job& job);
+// Runs one job from OutputOpen to OutputClose: its stream, its list of
+// calls, and its failure (empty when every call returned what it should).
+test::JobOutcome RunLoaderJob(const kit::EntryPoints& entryPoints, const Job& job);
 
 // Checks that each older name refuses with -128; returns a failure text or "".
 std::string CheckOlderNames(const kit::EntryPoints& entryPoints);

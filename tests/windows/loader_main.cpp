@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "kit/entry_points.h"
@@ -89,28 +88,13 @@ int main(int argc, char** argv) {
     }
     std::printf("ok     fourteen names resolve by name and by ordinal alike\n");
 
-    auto entry = [&](const char* name) {
-        for (int i = 0; i < 14; ++i) {
-            if (std::strcmp(kExportNames[i].name, name) == 0) return resolved[i];
-        }
-        return FARPROC{nullptr};
-    };
     inkband::kit::EntryPoints entryPoints{};
-    entryPoints.open = As<decltype(entryPoints.open)>(entry("OutputOpen"));
-    entryPoints.initTwo = As<decltype(entryPoints.initTwo)>(entry("OutputInitTwo"));
-    entryPoints.initPart = As<decltype(entryPoints.initPart)>(entry("OutputInitPart"));
-    entryPoints.produceThree = As<decltype(entryPoints.produceThree)>(entry("OutputProduceThree"));
-    entryPoints.completeThree = As<decltype(entryPoints.completeThree)>(entry("OutputCompleteThree"));
-    entryPoints.flushThree = As<decltype(entryPoints.flushThree)>(entry("OutputFlushThree"));
-    entryPoints.formFeedThree = As<decltype(entryPoints.formFeedThree)>(entry("OutputFormFeedThree"));
-    entryPoints.close = As<decltype(entryPoints.close)>(entry("OutputClose"));
-    using OlderName = int16_t (*)(void);
-    entryPoints.olderNames[0] = As<OlderName>(entry("OutputComplete"));
-    entryPoints.olderNames[1] = As<OlderName>(entry("OutputFlush"));
-    entryPoints.olderNames[2] = As<OlderName>(entry("OutputFormFeed"));
-    entryPoints.olderNames[3] = As<OlderName>(entry("OutputInit"));
-    entryPoints.olderNames[4] = As<OlderName>(entry("OutputProduce"));
-    entryPoints.olderNames[5] = As<OlderName>(entry("OutputProduceTwo"));
+    if (!inkband::kit::ResolveEntryPoints([&](const char* name) { return As<void (*)(void)>(ByName(module, name)); },
+                                          entryPoints)) {
+        std::printf("FAILED the fourteen names do not all resolve\n");
+        FreeLibrary(module);
+        return 1;
+    }
 
     const int failedJobs = inkband::loader::RunAllJobs(entryPoints, argv[1]);
     if (!FreeLibrary(module)) {

@@ -1,28 +1,20 @@
 #include "filter/filter_arguments.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/command_line.h"
-#include "printpath/system/child_process.h"
 
 namespace inkband::filter {
 
-volatile std::sig_atomic_t cancelled = 0;
-
 namespace {
 
-extern "C" void OnTerminate(int) { cancelled = 1; }
-
 // The program's options: those taking a value.
-bool TakesValue(const char* argument) {
-    return std::strcmp(argument, "--dump-planes") == 0 || std::strcmp(argument, "--index") == 0;
-}
+bool TakesValue(const char* argument) { return std::strcmp(argument, "--index") == 0; }
 
 }  // namespace
 
-int ParseFilterArguments(const char* program, const char* description, bool testOptions, int argc, char** argv,
+int ParseFilterArguments(const char* program, const char* description, int argc, char** argv,
                          FilterArguments& arguments) {
     // Everything from the first argument that is not an option on is a
     // positional argument, whatever it looks like.
@@ -45,10 +37,6 @@ int ParseFilterArguments(const char* program, const char* description, bool test
     app.add_option("options", arguments.options, "CUPS options, name=value separated by spaces")->required();
     app.add_option("file", arguments.file, "The input; standard input without it");
     app.add_option("--index", arguments.index, "Also write a page index (JSON) to FILE")->type_name("FILE");
-    if (testOptions) {
-        app.add_option("--dump-planes", arguments.dumpPlanes, "Write the planes handed to the module to FILE (tests)")
-            ->type_name("FILE");
-    }
     app.footer("Environment: PPD names the print queue's PPD, whose defaults apply under the options.");
     return cli::Parse(app, static_cast<int>(parsed.size()), parsed.data());
 }
@@ -63,11 +51,6 @@ void Message(const char* prefix, const std::string& text) {
         start = end + 1;
     }
     std::fflush(stderr);
-}
-
-void InstallCancelHandler() {
-    printpath::SetSignalHandler(SIGTERM, OnTerminate);
-    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace inkband::filter

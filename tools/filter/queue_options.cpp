@@ -99,7 +99,8 @@ bool ReadField(const Options& options, const char* name, int16_t& field, std::st
 
 }  // namespace
 
-bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, JobRequest& request, std::string& error) {
+bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, printpath::PrintRequest& request,
+                    std::string& error) {
     const Options options(optionsText);
     Ppd ppd;
     if (!OpenPpd(ppdPath, options, ppd, error)) return false;

@@ -16,23 +16,17 @@
 
 #include <string>
 
-#include "kit/settings.h"
+#include "printpath/job/print_job.h"
 #include "printpath/sources/ghostscript.h"
-#include "printpath/stages/halftone.h"
 
 namespace inkband::filter {
 
 inline constexpr char kDefaultEntry = 'B';
 
-struct JobRequest {
-    kit::ModeChoice choice;
-    bool formFeed = false;
-    printpath::Halftone halftone = printpath::Halftone::kErrorDiffusion;
-};
-
 // Reads the options (and the PPD's defaults when `ppdPath` is not null);
 // false with `error` naming the option and its value.
-bool ReadJobRequest(const std::string& options, const char* ppdPath, JobRequest& request, std::string& error);
+bool ReadJobRequest(const std::string& options, const char* ppdPath, printpath::PrintRequest& request,
+                    std::string& error);
 
 // What the raster for the queue is to be (resolution, colour model, paper)
 // from the PPD and the options; without a PPD, 360 dpi 8-bit sRGB on the

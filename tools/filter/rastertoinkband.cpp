@@ -7,7 +7,6 @@
 // after each page, ERROR: with the reason on a failure. Its exit status is 0
 // only for a complete job; on SIGTERM it stops between two module calls, so
 // the stream ends on a whole command.
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +19,12 @@
 
 #include "filter/filter_arguments.h"
 #include "filter/queue_options.h"
-#include "filter/raster_job.h"
 #include "kit/page_index.h"
+#include "printpath/job/print_job.h"
+#include "printpath/job/source_pages.h"
 #include "printpath/sources/cups_raster_source.h"
+#include "system/stop_signal.h"
+#include "system/whole_io.h"
 
 namespace {
 
@@ -33,42 +35,24 @@ using namespace inkband;
 int Rereadable(int fd, std::string& error) {
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lseek(fd, 0, SEEK_CUR) == 0) return fd;
-    // A temporary file in CUPS' temporary folder (TMPDIR), gone once closed.
-    char name[1024];
-    const int copy = cupsTempFd(name, sizeof name);
+    // A temporary file, gone once closed.
+    std::string path;
+    const int copy = system::MakeTemporaryFile("rastertoinkband", path);
     if (copy < 0) {
         error = std::string("cannot make a temporary file for the copies: ") + std::strerror(errno);
         return -1;
     }
-    unlink(name);
-    unsigned char buffer[65536];
-    for (;;) {
-        if (filter::cancelled != 0) {
-            error = "cancelled";
-            close(copy);
-            return -1;
-        }
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = std::string("cannot read the input: ") + std::strerror(errno);
-            close(copy);
-            return -1;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t written = write(copy, buffer + done, static_cast<std::size_t>(got - done));
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                error = std::string("cannot spool the input for the copies: ") + std::strerror(errno);
-                close(copy);
-                return -1;
-            }
-            done += written;
-        }
+    unlink(path.c_str());
+    switch (system::CopyAll(fd, copy, &system::stopSignal)) {
+        case system::CopyEnd::kDone: lseek(copy, 0, SEEK_SET); return copy;
+        case system::CopyEnd::kStopped: error = "cancelled"; break;
+        case system::CopyEnd::kReadFailed: error = std::string("cannot read the input: ") + std::strerror(errno); break;
+        case system::CopyEnd::kWriteFailed:
+            error = std::string("cannot spool the input for the copies: ") + std::strerror(errno);
+            break;
     }
-    lseek(copy, 0, SEEK_SET);
-    return copy;
+    close(copy);
+    return -1;
 }
 
 int Fail(const std::string& error) {
@@ -76,20 +60,34 @@ int Fail(const std::string& error) {
     return 1;
 }
 
+// The raster's pages, once for each copy: each copy reads the input again
+// from its start.
+void PrintCopies(printpath::PrintJob& job, int fd, const std::string& name, int copies) {
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0 && lseek(fd, 0, SEEK_SET) != 0) {
+            printpath::FailJob(job, "cannot read " + name + " again: " + std::strerror(errno));
+            return;
+        }
+        printpath::CupsRasterSource source(fd, name);
+        if (!printpath::PrintSourcePages(job, source)) return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     filter::FilterArguments arguments;
     const int parsed = filter::ParseFilterArguments(
-        "rastertoinkband", "Prints CUPS or PWG raster pages as the inkband printer's command stream.", true, argc, argv,
+        "rastertoinkband", "Prints CUPS or PWG raster pages as the inkband printer's command stream.", argc, argv,
         arguments);
     if (parsed >= 0) return parsed;
-    filter::InstallCancelHandler();
+    system::StopOnSignals({SIGTERM});
 
-    filter::JobRequest request;
+    printpath::PrintRequest request;
     std::string error;
     if (!filter::ReadJobRequest(arguments.options, std::getenv("PPD"), request, error)) return Fail(error);
-    if (printpath::EntryOrError(request.choice, error) == nullptr) return Fail(error);
+    const kit::CatalogEntry* entry = printpath::EntryOrError(request.choice, error);
+    if (entry == nullptr) return Fail(error);
 
     int fd = STDIN_FILENO;
     std::string name = "standard input";
@@ -100,36 +98,20 @@ int main(int argc, char** argv) {
     }
     if (arguments.copies > 1 && (fd = Rereadable(fd, error)) < 0) return Fail(error);
 
-    printpath::PlaneDumpWriter dump;
-    if (!arguments.dumpPlanes.empty() && !dump.Open(arguments.dumpPlanes, error)) return Fail(error);
-
-    // Each copy reads the input again from its start.
-    filter::RasterJob job;
-    job.raster = [fd, name](int copy, std::string& failure) -> std::unique_ptr<printpath::RasterSource> {
-        if (copy > 0 && lseek(fd, 0, SEEK_SET) != 0) {
-            failure = "cannot read " + name + " again: " + std::strerror(errno);
-            return nullptr;
-        }
-        return std::make_unique<printpath::CupsRasterSource>(fd, name);
-    };
-    job.copies = arguments.copies;
-    job.request = request;
-    job.stop = &filter::cancelled;
-    job.dump = arguments.dumpPlanes.empty() ? nullptr : &dump;
     printpath::DescriptorSink sink(STDOUT_FILENO, "standard output");
-    printpath::PrintEvents events;
-    events.pageStarted = [](const printpath::PageInfo& page) {
+    printpath::PrintJob job;
+    job.stop = &system::stopSignal;
+    job.events.pageStarted = [](const printpath::PageInfo& page) {
         filter::Message("INFO", "Printing page " + std::to_string(page.number) + ": " + std::to_string(page.width) + " x " +
                                     std::to_string(page.height) + " pixels at " + std::to_string(page.dpi) +
                                     " dpi, mode entry " + page.entry);
     };
-    events.pageDone = [](const printpath::PageInfo& page) {
+    job.events.pageDone = [](const printpath::PageInfo& page) {
         std::fprintf(stderr, "PAGE: %d 1\n", page.number);
         std::fflush(stderr);
     };
-
-    const printpath::PrintResult result = filter::PrintRasterJob(job, sink, events);
-    if (!dump.Close(error)) return Fail(error);
+    if (printpath::StartJob(job, request, *entry, sink)) PrintCopies(job, fd, name, arguments.copies);
+    const printpath::PrintResult& result = printpath::EndJob(job);
     if (result.stopped) {
         filter::Message("INFO", "Job cancelled after " + std::to_string(result.pages) + " page(s)");
         return 1;

@@ -13,14 +13,6 @@
 
 namespace {
 
-// Letter of an output plane as printed: a letter with bit 7 set shows as
-// the letter with a prime.
-std::string PlaneName(unsigned char letter) {
-    std::string name(1, static_cast<char>(letter & 0x7F));
-    if (letter & 0x80) name += '\'';
-    return name;
-}
-
 // Whether the library accepts the entry's settings and sets up a page.
 int16_t SetUpWith(const JobSettings& settings) {
     OutputContext* handle = nullptr;

@@ -7,14 +7,12 @@
 // temporary name, renamed when the job is complete) or to standard output,
 // chunk by chunk. A summary, and progress on a terminal, go to standard
 // error.
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +22,17 @@
 #include "kit/mode_catalog.h"
 #include "kit/page_index.h"
 #include "kit/settings.h"
+#include "printpath/job/print_job.h"
+#include "printpath/job/source_pages.h"
+#include "printpath/job/stream_sink.h"
 #include "printpath/sources/builtin_page.h"
-#include "printpath/system/child_process.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/ghostscript.h"
 #include "printpath/sources/input_kind.h"
 #include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/placed_image.h"
 #include "printpath/sources/png_source.h"
-#include "printpath/job/print_job.h"
+#include "system/stop_signal.h"
 
 namespace {
 
@@ -57,27 +57,6 @@ struct Options {
     std::string index;
     std::vector<std::string> files;
 };
-
-// Set by SIGINT and SIGTERM. A file output is removed at once; a stream to
-// standard output stops between two module calls.
-volatile std::sig_atomic_t stopSignal = 0;
-const char* volatile temporaryPath = nullptr;
-
-extern "C" void OnStop(int signal) {
-    stopSignal = signal;
-    const char* path = temporaryPath;
-    if (path != nullptr) {
-        unlink(path);
-        std::signal(signal, SIG_DFL);
-        raise(signal);
-    }
-}
-
-void InstallStopHandlers() {
-    printpath::SetSignalHandler(SIGINT, OnStop);
-    printpath::SetSignalHandler(SIGTERM, OnStop);
-    std::signal(SIGPIPE, SIG_IGN);
-}
 
 int Fail(const std::string& error) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
@@ -130,19 +109,18 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return cli::Parse(app, argc, argv);
 }
 
-// Bytes of one line of every plane at its depth, for the raster rate.
-double PlaneBytesPerLine(const kit::CatalogEntry& entry, uint32_t width) {
-    double bytes = 0;
-    for (int i = 0; i < entry.inputPlaneCount; ++i) bytes += std::ceil(width * entry.inputs[i].bitsPerPixel / 8.0);
-    return bytes;
-}
-
-bool IsMono(const kit::CatalogEntry& entry) {
-    for (int i = 0; i < entry.inputPlaneCount; ++i) {
-        const char letter = entry.inputs[i].letter;
-        if (letter == 'C' || letter == 'M' || letter == 'Y') return false;
+// The job's request: the entry's fields, any raw field given replacing its
+// own.
+printpath::PrintRequest RequestOf(const Options& options) {
+    printpath::PrintRequest request;
+    request.choice = kit::ChoiceForEntry(options.entry);
+    for (int i = 0; i < 6; ++i) {
+        if (options.fieldGiven[i]) request.choice.*kit::kChoiceFields[i].member = options.fields[i];
     }
-    return true;
+    request.formFeed = options.formFeed;
+    request.halftone = options.halftone == "dither" ? printpath::Halftone::kOrderedDither
+                                                    : printpath::Halftone::kErrorDiffusion;
+    return request;
 }
 
 struct Paper {
@@ -150,23 +128,10 @@ struct Paper {
     uint32_t width = 0, height = 0;  // pixels at the resolution
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    const int parsed = ParseOptions(argc, argv, options);
-    if (parsed >= 0) return parsed;
-
-    // The settings: the entry's fields, any raw field given replacing its own.
-    kit::ModeChoice choice = kit::ChoiceForEntry(options.entry);
-    for (int i = 0; i < 6; ++i) {
-        if (options.fieldGiven[i]) choice.*kit::kChoiceFields[i].member = options.fields[i];
-    }
+// The paper in points and in pixels at the resolution; -1 to go on, else
+// the exit status of a usage error.
+int PaperOf(const Options& options, Paper& paper) {
     std::string error;
-    const kit::CatalogEntry* entry = printpath::EntryOrError(choice, error);
-    if (entry == nullptr) return Fail(error);
-
-    Paper paper;
     if (!printpath::ParsePaperSize(options.page, paper.widthPoints, paper.heightPoints, error)) {
         return UsageError("--page: " + error);
     }
@@ -183,129 +148,173 @@ int main(int argc, char** argv) {
     }
     paper.width = static_cast<uint32_t>(width);
     paper.height = static_cast<uint32_t>(height);
-    if (options.pagesGiven && !options.files.empty()) return UsageError("--pages applies to the built-in page only");
+    return -1;
+}
 
-    // Every file is looked at before the job starts.
-    std::vector<InputKind> kinds;
-    for (const std::string& file : options.files) {
+// What each file holds, every one looked at before the job starts.
+bool InputKinds(const std::vector<std::string>& files, std::vector<InputKind>& kinds, std::string& error) {
+    for (const std::string& file : files) {
         InputKind kind = InputKind::kUnknown;
-        if (!printpath::DetectInputKind(file, kind, error)) return Fail(error);
-        if (kind == InputKind::kUnknown) return Fail(file + " is not a PNG image, PDF, PostScript or CUPS/PWG raster file");
+        if (!printpath::DetectInputKind(file, kind, error)) return false;
+        if (kind == InputKind::kUnknown) {
+            error = file + " is not a PNG image, PDF, PostScript or CUPS/PWG raster file";
+            return false;
+        }
         kinds.push_back(kind);
     }
+    return true;
+}
 
-    std::unique_ptr<printpath::PageSupplier> pages;
-    if (options.files.empty()) {
-        pages = printpath::BuiltInPages(
-            *entry, {static_cast<int>(paper.width), static_cast<int>(paper.height), options.dpi}, options.pages);
-    } else {
-        std::vector<printpath::SourceFactory> sources;
-        for (std::size_t i = 0; i < options.files.size(); ++i) {
-            const std::string file = options.files[i];
-            const InputKind kind = kinds[i];
-            sources.push_back([file, kind, &options, &paper, entry](std::string& failure) -> std::unique_ptr<printpath::RasterSource> {
-                switch (kind) {
-                    case InputKind::kPng:
-                        return std::make_unique<printpath::PlacedImageSource>(
-                            std::make_unique<printpath::PngSource>(file),
-                            printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi),
-                                                 !options.actualSize});
-                    case InputKind::kRaster: return printpath::OpenRasterFile(file, failure);
-                    default: {
-                        printpath::GhostscriptRequest request;
-                        request.input = file;
-                        request.xdpi = request.ydpi = static_cast<uint32_t>(options.dpi);
-                        request.space = IsMono(*entry) ? printpath::ColourSpace::kSW : printpath::ColourSpace::kSRGB;
-                        if (options.pageGiven) {
-                            request.pageWidthPoints = paper.widthPoints;
-                            request.pageHeightPoints = paper.heightPoints;
-                            request.fit = !options.actualSize;
-                        }
-                        return std::make_unique<printpath::GhostscriptSource>(request);
-                    }
-                }
-            });
+// The pages of one file: an image laid on the paper, a raster file as it
+// is, a document rendered by Ghostscript. Null with `error`.
+std::unique_ptr<printpath::RasterSource> OpenInput(const std::string& file, InputKind kind, const Options& options,
+                                                   const Paper& paper, const kit::CatalogEntry& entry,
+                                                   std::string& error) {
+    switch (kind) {
+        case InputKind::kPng:
+            return std::make_unique<printpath::PlacedImageSource>(
+                std::make_unique<printpath::PngSource>(file),
+                printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi), !options.actualSize});
+        case InputKind::kRaster: return printpath::OpenRasterFile(file, error);
+        default: {
+            printpath::GhostscriptRequest request;
+            request.input = file;
+            request.xdpi = request.ydpi = static_cast<uint32_t>(options.dpi);
+            request.space = kit::BlackOnly(entry) ? printpath::ColourSpace::kSW : printpath::ColourSpace::kSRGB;
+            if (options.pageGiven) {
+                request.pageWidthPoints = paper.widthPoints;
+                request.pageHeightPoints = paper.heightPoints;
+                request.fit = !options.actualSize;
+            }
+            return std::make_unique<printpath::GhostscriptSource>(request);
         }
-        pages = printpath::SequencePages(std::move(sources), *entry);
     }
+}
 
-    InstallStopHandlers();
-    const bool toStandardOutput = options.output == "-";
+// Every file's pages in turn, each file opened (or Ghostscript started)
+// only when its turn comes; or, without files, the built-in page.
+void PrintInputs(printpath::PrintJob& job, const Options& options, const std::vector<InputKind>& kinds,
+                 const Paper& paper) {
+    if (options.files.empty()) {
+        printpath::PrintBuiltInPages(
+            job, {static_cast<int>(paper.width), static_cast<int>(paper.height), options.dpi}, options.pages);
+        return;
+    }
+    for (std::size_t i = 0; i < options.files.size() && printpath::Running(job); ++i) {
+        std::string error;
+        const std::unique_ptr<printpath::RasterSource> source =
+            OpenInput(options.files[i], kinds[i], options, paper, *job.entry, error);
+        if (source == nullptr) {
+            printpath::FailJob(job, error);
+            return;
+        }
+        if (!printpath::PrintSourcePages(job, *source)) return;
+    }
+}
+
+// Bytes of one line of every plane at its depth, for the raster rate.
+double PlaneBytesPerLine(const kit::CatalogEntry& entry, uint32_t width) {
+    double bytes = 0;
+    for (int i = 0; i < entry.inputPlaneCount; ++i) bytes += std::ceil(width * entry.inputs[i].bitsPerPixel / 8.0);
+    return bytes;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Progress on a terminal: the page, how far it is, and the rate of raster.
+struct Progress {
+    Clock::time_point start = Clock::now();
+    Clock::time_point shown = start;
+    double rasterDone = 0;  // plane bytes of the pages before this one
+    bool shownOnce = false;
+};
+
+void ShowProgress(printpath::PrintJob& job, const kit::CatalogEntry& entry, Progress& progress) {
+    job.events.pageDone = [&progress, &entry](const printpath::PageInfo& page) {
+        progress.rasterDone += PlaneBytesPerLine(entry, page.width) * page.height;
+    };
+    if (isatty(STDERR_FILENO) != 1) return;
+    job.events.lineDone = [&progress, &entry](const printpath::PageInfo& page, uint32_t lines,
+                                              const printpath::StreamCounts&) {
+        const Clock::time_point now = Clock::now();
+        if (now - progress.shown < std::chrono::milliseconds(200) && lines != page.height) return;
+        progress.shown = now;
+        const double seconds = std::chrono::duration<double>(now - progress.start).count();
+        const double raster = progress.rasterDone + PlaneBytesPerLine(entry, page.width) * lines;
+        std::fprintf(stderr, "\rpage %d: %3.0f%%  %.1f MB/s ", page.number, 100.0 * lines / page.height,
+                     seconds > 0 ? raster / seconds / 1e6 : 0.0);
+        std::fflush(stderr);
+        progress.shownOnce = true;
+    };
+}
+
+void PrintSummary(const printpath::PrintResult& result, const Options& options, const kit::CatalogEntry& entry,
+                  double seconds) {
+    const double megabytes = static_cast<double>(result.rasterBytes) / 1e6;
+    std::fprintf(stderr,
+                 "%s: entry %c, %d page%s, %lld lines, %lld band commands, %lld bands skipped, %llu bytes, "
+                 "ratio %.1f:1; %.3f s in all (%.1f MB/s of raster), %.3f s in the module\n",
+                 options.output == "-" ? "standard output" : options.output.c_str(), entry.letter, result.pages,
+                 result.pages == 1 ? "" : "s", static_cast<long long>(result.lines),
+                 static_cast<long long>(result.stream.bandCommands), static_cast<long long>(result.stream.bandsSkipped),
+                 static_cast<unsigned long long>(result.stream.bytes),
+                 result.stream.bytes == 0 ? 0.0 : static_cast<double>(result.rasterBytes) / static_cast<double>(result.stream.bytes),
+                 seconds, seconds > 0 ? megabytes / seconds : 0.0, result.moduleSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    const int parsed = ParseOptions(argc, argv, options);
+    if (parsed >= 0) return parsed;
+
+    const printpath::PrintRequest request = RequestOf(options);
+    std::string error;
+    const kit::CatalogEntry* entry = printpath::EntryOrError(request.choice, error);
+    if (entry == nullptr) return Fail(error);
+    Paper paper;
+    if (const int status = PaperOf(options, paper); status >= 0) return status;
+    if (options.pagesGiven && !options.files.empty()) return UsageError("--pages applies to the built-in page only");
+    std::vector<InputKind> kinds;
+    if (!InputKinds(options.files, kinds, error)) return Fail(error);
+
+    // A file output is written under a temporary name that a signal
+    // removes; a stream to standard output stops between two module calls.
+    system::StopOnSignals({SIGINT, SIGTERM});
     std::unique_ptr<printpath::FileSink> file;
     std::unique_ptr<printpath::StreamSink> descriptor;
-    printpath::StreamSink* sink = nullptr;
-    if (toStandardOutput) {
+    if (options.output == "-") {
         descriptor = std::make_unique<printpath::DescriptorSink>(STDOUT_FILENO, "standard output");
-        sink = descriptor.get();
     } else {
         file = std::make_unique<printpath::FileSink>(options.output);
         if (!file->Open()) return Fail(file->error());
-        temporaryPath = file->temporaryPath();
-        sink = file.get();
+        system::RemoveOnStop(file->temporaryPath());
     }
 
-    printpath::PrintOptions print;
-    print.choice = choice;
-    print.formFeed = options.formFeed;
-    print.halftone = options.halftone == "dither" ? printpath::Halftone::kOrderedDither
-                                                  : printpath::Halftone::kErrorDiffusion;
-    print.stop = &stopSignal;
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point shown = start;
-    double rasterDone = 0;     // plane bytes of the pages before this one
-    bool progressShown = false;
-    const bool terminal = isatty(STDERR_FILENO) == 1;
-    printpath::PrintEvents events;
-    events.pageDone = [&](const printpath::PageInfo& page) {
-        rasterDone += PlaneBytesPerLine(*entry, page.width) * page.height;
-    };
-    if (terminal) {
-        events.lineDone = [&](const printpath::PageInfo& page, uint32_t lines, const printpath::StreamCounts&) {
-            const Clock::time_point now = Clock::now();
-            if (now - shown < std::chrono::milliseconds(200) && lines != page.height) return;
-            shown = now;
-            const double seconds = std::chrono::duration<double>(now - start).count();
-            const double raster = rasterDone + PlaneBytesPerLine(*entry, page.width) * lines;
-            std::fprintf(stderr, "\rpage %d: %3.0f%%  %.1f MB/s ", page.number, 100.0 * lines / page.height,
-                         seconds > 0 ? raster / seconds / 1e6 : 0.0);
-            std::fflush(stderr);
-            progressShown = true;
-        };
-    }
-
-    const printpath::PrintResult result = printpath::PrintPages(*pages, print, *sink, events);
-    pages.reset();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (progressShown) std::fprintf(stderr, "\r\033[K");
+    printpath::PrintJob job;
+    job.stop = &system::stopSignal;
+    Progress progress;
+    ShowProgress(job, *entry, progress);
+    if (printpath::StartJob(job, request, *entry, file ? *file : *descriptor)) PrintInputs(job, options, kinds, paper);
+    const printpath::PrintResult& result = printpath::EndJob(job);
+    const double seconds = std::chrono::duration<double>(Clock::now() - progress.start).count();
+    if (progress.shownOnce) std::fprintf(stderr, "\r\033[K");
 
     if (result.stopped) {
         if (file) file->Discard();
         std::fprintf(stderr, "%s: stopped by a signal after %d page(s)\n", kProgram, result.pages);
-        std::signal(static_cast<int>(stopSignal), SIG_DFL);
-        raise(static_cast<int>(stopSignal));
-        return 128 + static_cast<int>(stopSignal);
+        system::EndByStopSignal();
     }
     if (!result.ok) {
         if (file) file->Discard();
         return Fail(result.error);
     }
     if (file) {
-        temporaryPath = nullptr;
+        system::RemoveOnStop(nullptr);
         if (!file->Commit()) return Fail(file->error());
     }
     if (!options.index.empty() && !kit::WritePageIndex(options.index, result.index, error)) return Fail(error);
-
-    const double megabytes = static_cast<double>(result.rasterBytes) / 1e6;
-    std::fprintf(stderr,
-                 "%s: entry %c, %d page%s, %lld lines, %lld band commands, %lld bands skipped, %llu bytes, "
-                 "ratio %.1f:1; %.3f s in all (%.1f MB/s of raster), %.3f s in the module\n",
-                 toStandardOutput ? "standard output" : options.output.c_str(), entry->letter, result.pages,
-                 result.pages == 1 ? "" : "s", static_cast<long long>(result.lines),
-                 static_cast<long long>(result.stream.bandCommands), static_cast<long long>(result.stream.bandsSkipped),
-                 static_cast<unsigned long long>(result.stream.bytes),
-                 result.stream.bytes == 0 ? 0.0 : static_cast<double>(result.rasterBytes) / static_cast<double>(result.stream.bytes),
-                 seconds, seconds > 0 ? megabytes / seconds : 0.0, result.moduleSeconds);
+    PrintSummary(result, options, *entry, seconds);
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "printpath/system/child_process.h"
+#include "system/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace inkband::printpath {
+namespace inkband::system {
 
 namespace {
 
@@ -33,14 +33,6 @@ int ExitStatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
     if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
     return -1;
-}
-
-void SetSignalHandler(int signal, void (*handler)(int)) {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
 }
 
 ChildProcess::~ChildProcess() {
@@ -131,4 +123,4 @@ void ChildProcess::Signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
 }
 
-}  // namespace inkband::printpath
+}  // namespace inkband::system

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace inkband::printpath {
+namespace inkband::system {
 
 struct ChildStreams {
     int in = -1;    // descriptors for the child's 0, 1 and 2; -1 leaves the
@@ -57,8 +57,4 @@ bool MakePipe(int ends[2]);
 // The exit status as Wait gives it, from a waitpid status.
 int ExitStatusOf(int waitStatus);
 
-// Has `handler` run on `signal`, without restarting the call it interrupts
-// (a blocked read returns, and the program can look at its flags).
-void SetSignalHandler(int signal, void (*handler)(int));
-
-}  // namespace inkband::printpath
+}  // namespace inkband::system
