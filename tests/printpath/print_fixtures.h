@@ -17,7 +17,7 @@
 
 namespace inkband::test {
 
-// The test page (tests/print/test_page.ps) and the programs, from the build.
+// The test page (tests/printpath/test_page.ps) and the programs, from the build.
 std::string TestPagePath();
 std::string FilterPath();          // rastertoinkband
 std::string PreFilterPath();       // gstoinkband

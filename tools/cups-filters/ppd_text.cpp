@@ -1,10 +1,10 @@
-#include "filter/ppd_text.h"
+#include "cups-filters/ppd_text.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "filter/queue_options.h"
+#include "cups-filters/queue_options.h"
 #include "kit/line_limits.h"
 
 namespace inkband::filter {
