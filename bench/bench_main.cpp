@@ -25,8 +25,8 @@
 
 #include "bench_table.h"
 #include "decoder/stream_decoder.h"
-#include "kit/settings.h"
 #include "kernel_rows.h"
+#include "kit/settings.h"
 #include "page_check.h"
 #include "page_generator.h"
 #include "peers.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "decoder/stream_decoder.h"
-#include "printpath/sources/ghostscript.h"
 #include "printpath/job/print_job.h"
+#include "printpath/sources/ghostscript.h"
 #include "support/page_model.h"
 
 namespace inkband::test {

@@ -16,21 +16,21 @@
 #include <random>
 
 #include "cli/command_line.h"
+#include "decoder/stream_decoder.h"
 #include "kit/mode_catalog.h"
 #include "print_fixtures.h"
-#include "printpath/stages/colour.h"
-#include "printpath/sources/cups_raster_source.h"
-#include "printpath/stages/halftone.h"
-#include "printpath/sources/input_kind.h"
-#include "printpath/stages/packing.h"
-#include "printpath/sources/paper_sizes.h"
-#include "printpath/sources/placed_image.h"
-#include "printpath/sources/png_source.h"
-#include "decoder/stream_decoder.h"
 #include "printpath/job/print_job.h"
 #include "printpath/job/source_pages.h"
 #include "printpath/job/stream_counter.h"
 #include "printpath/job/stream_sink.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/sources/input_kind.h"
+#include "printpath/sources/paper_sizes.h"
+#include "printpath/sources/placed_image.h"
+#include "printpath/sources/png_source.h"
+#include "printpath/stages/colour.h"
+#include "printpath/stages/halftone.h"
+#include "printpath/stages/packing.h"
 
 namespace inkband::test {
 namespace {
