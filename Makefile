@@ -50,8 +50,8 @@ build: deps
 demo: deps
 	cmake --preset release
 	cmake --build --preset release --target inkband-print inkband-inspect
-	./build/release/tools/print/inkband-print --entry K --output build/release/demo.prn
-	./build/release/tools/inspect/inkband-inspect build/release/demo.prn
+	./build/release/tools/inkband-print/inkband-print --entry K --output build/release/demo.prn
+	./build/release/tools/inkband-inspect/inkband-inspect build/release/demo.prn
 
 # The speed table: the module on whole pages against libtiff's PackBits and
 # memcpy, and its kernels against their plain versions. Prints the table and
@@ -60,7 +60,7 @@ bench: bench-deps
 	cmake --preset bench
 	cmake --build --preset bench
 	./build/bench/bench/inkband-bench --output=build/bench/bench-table.md
-	./build/bench/bench/print_path/bench_print_path
+	./build/bench/bench/printpath/bench_print_path
 
 test-release: deps
 	cmake --preset release

@@ -25,8 +25,8 @@
 
 #include "bench_table.h"
 #include "decoder/stream_decoder.h"
-#include "kit/settings.h"
 #include "kernel_rows.h"
+#include "kit/settings.h"
 #include "page_check.h"
 #include "page_generator.h"
 #include "peers.h"
@@ -148,159 +148,140 @@ std::string Fixed(double value, int decimals) {
 
 std::string Milliseconds(double seconds) { return Fixed(seconds * 1000, seconds < 0.01 ? 2 : 1); }
 
-int Run(int argc, char** argv) {
-    Options options;
+// Google Benchmark set up with the repetitions of all rows interleaved in
+// random order, so that a slow moment of the machine spreads over all of
+// them; our own options taken out of the command line first.
+void Initialize(int argc, char** argv, Options& options) {
     ParseOptions(argc, argv, options);
-    // Repetitions of all rows in random order, so that a slow moment of the
-    // machine spreads over all of them.
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave.data());
     int benchArgc = static_cast<int>(args.size());
     benchmark::Initialize(&benchArgc, args.data());
+}
 
+bool Load(const std::string& path, LoadedModule& module) {
     std::string error;
-    const LoadedModule module = LoadModule(options.library, error);
-    if (module.handle == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", options.library.c_str(), error.c_str());
-        return 1;
+    module = LoadModule(path, error);
+    if (module.handle != nullptr) return true;
+    std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+// What the first, untimed run of each peer took, for choosing iterations.
+struct FirstTimes {
+    double module = 0, libtiff = 0, memcpy = 0;
+};
+
+// A profile's page and sinks, every peer's output checked (the compared
+// build's stream too) and timed once. Empty, or what went wrong.
+std::string PrepareProfile(const Profile& profile, const Options& options, const LoadedModule& module,
+                           const LoadedModule& other, ProfileRun& r, FirstTimes& times, std::string& notes) {
+    r.profile = &profile;
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry(profile.entry);
+    r.pristine = MakePage(entry, profile.content, kPageWidth, options.lines, profile.levelsOf4Bit);
+    r.rewritten = RewritesInput(entry);
+    if (r.rewritten) r.copy = r.pristine;
+    r.settings = kit::MakeSettings(entry.choice, static_cast<int16_t>(kPageWidth));
+    // The sinks grow in the first run, which is not timed.
+    r.stream = ByteSink(1 << 20);
+    r.otherStream = ByteSink(1 << 20);
+    for (const PlaneImage& plane : r.pristine.planes) {
+        r.tiffs.emplace_back(1 << 16);
+        r.lineBuffers.emplace_back(static_cast<std::size_t>(plane.stride));
     }
-    LoadedModule other;
-    if (!options.compareLibrary.empty()) {
-        other = LoadModule(options.compareLibrary, error);
-        if (other.handle == nullptr) {
-            std::fprintf(stderr, "cannot load %s: %s\n", options.compareLibrary.c_str(), error.c_str());
-            return 1;
+    if (profile.content == Content::kText) {
+        for (std::size_t i = 0; i < r.pristine.planes.size(); ++i) {
+            if (entry.inputs[i].letter == 'K') {
+                notes += "text page coverage (K plane): " +
+                         Fixed(100 * Coverage(r.pristine.planes[i], kPageWidth, options.lines), 1) + "%\n";
+            }
         }
     }
 
-    // Pages, checks and a first timing of every peer.
-    std::vector<std::unique_ptr<ProfileRun>> runs;
-    std::string notes;
-    for (const Profile& profile : kProfiles) {
-        auto run = std::make_unique<ProfileRun>();
-        run->profile = &profile;
-        const kit::CatalogEntry& entry = *kit::FindCatalogEntry(profile.entry);
-        run->pristine = MakePage(entry, profile.content, kPageWidth, options.lines, profile.levelsOf4Bit);
-        run->rewritten = RewritesInput(entry);
-        if (run->rewritten) run->copy = run->pristine;
-        run->settings = kit::MakeSettings(entry.choice, static_cast<int16_t>(kPageWidth));
-        // The sinks grow in the first run, which is not timed.
-        run->stream = ByteSink(1 << 20);
-        run->otherStream = ByteSink(1 << 20);
-        for (const PlaneImage& plane : run->pristine.planes) {
-            run->tiffs.emplace_back(1 << 16);
-            run->lineBuffers.emplace_back(static_cast<std::size_t>(plane.stride));
-        }
-        if (profile.content == Content::kText) {
-            for (std::size_t i = 0; i < run->pristine.planes.size(); ++i) {
-                if (entry.inputs[i].letter == 'K') {
-                    notes += "text page coverage (K plane): " +
-                             Fixed(100 * Coverage(run->pristine.planes[i], kPageWidth, options.lines), 1) + "%\n";
-                }
-            }
-        }
-
-        ProfileRun& r = *run;
-        std::string failure;
-        const double moduleSeconds = TimeOnce([&] { failure = RunModuleJob(module.entry, r.settings, r.Work(), r.stream); });
-        if (failure.empty()) failure = CheckStream(r.pristine, r.stream.Bytes());
-        if (failure.empty() && other.handle != nullptr) {
-            r.Restore();
-            failure = RunModuleJob(other.entry, r.settings, r.Work(), r.otherStream);
-            if (failure.empty() && r.otherStream.Bytes() != r.stream.Bytes()) {
-                failure = "the stream differs from that of " + options.compareLibrary;
-            }
-        }
+    std::string failure;
+    times.module = TimeOnce([&] { failure = RunModuleJob(module.entry, r.settings, r.Work(), r.stream); });
+    if (failure.empty()) failure = CheckStream(r.pristine, r.stream.Bytes());
+    if (failure.empty() && other.handle != nullptr) {
         r.Restore();
-        const double tiffSeconds = TimeOnce([&] {
-            if (failure.empty()) failure = RunLibtiff(r.Work(), r.tiffs);
-        });
-        if (failure.empty()) failure = CheckLibtiff(r.pristine, r.tiffs);
-        const double copySeconds = TimeOnce([&] { RunMemcpy(r.Work(), r.lineBuffers); });
-        if (!failure.empty()) {
-            std::fprintf(stderr, "%s: %s\n", profile.key, failure.c_str());
-            return 1;
+        failure = RunModuleJob(other.entry, r.settings, r.Work(), r.otherStream);
+        if (failure.empty() && r.otherStream.Bytes() != r.stream.Bytes()) {
+            failure = "the stream differs from that of " + options.compareLibrary;
         }
-
-        auto add = [&](const char* peer, double seconds, auto body) {
-            const std::string name = std::string("job/") + profile.key + "/" + peer;
-            benchmark::RegisterBenchmark(name.c_str(), [&r, body](benchmark::State& state) {
-                for (auto _ : state) {
-                    if (r.rewritten) {
-                        state.PauseTiming();
-                        r.Restore();
-                        state.ResumeTiming();
-                    }
-                    body(state);
-                }
-            })->Iterations(IterationsFor(seconds))->Repetitions(options.repetitions);
-        };
-        const kit::EntryPoints& entryPoints = module.entry;
-        add("module", moduleSeconds, [&r, &entryPoints](benchmark::State& state) {
-            const std::string failed = RunModuleJob(entryPoints, r.settings, r.Work(), r.stream);
-            if (!failed.empty()) state.SkipWithError(failed.c_str());
-        });
-        add("libtiff", tiffSeconds, [&r](benchmark::State& state) {
-            const std::string failed = RunLibtiff(r.Work(), r.tiffs);
-            if (!failed.empty()) state.SkipWithError(failed.c_str());
-        });
-        add("memcpy", copySeconds, [&r](benchmark::State&) { RunMemcpy(r.Work(), r.lineBuffers); });
-        if (other.handle != nullptr) {
-            const kit::EntryPoints& otherEntry = other.entry;
-            add("other", moduleSeconds, [&r, &otherEntry](benchmark::State& state) {
-                const std::string failed = RunModuleJob(otherEntry, r.settings, r.Work(), r.otherStream);
-                if (!failed.empty()) state.SkipWithError(failed.c_str());
-            });
-        }
-        runs.push_back(std::move(run));
     }
+    r.Restore();
+    times.libtiff = TimeOnce([&] {
+        if (failure.empty()) failure = RunLibtiff(r.Work(), r.tiffs);
+    });
+    if (failure.empty()) failure = CheckLibtiff(r.pristine, r.tiffs);
+    times.memcpy = TimeOnce([&] { RunMemcpy(r.Work(), r.lineBuffers); });
+    return failure;
+}
 
-    // A raster skip over 2^31 lines (line 0, then the last line number there
-    // is), and over half as many: the time should double, not quadruple.
-    const int32_t skips[2] = {INT32_MAX, 1 << 30};
-    ByteSink skipStream(1 << 20);
-    for (const int32_t last : skips) {
+// The profile's rows: the module, libtiff, memcpy, and the compared build.
+void RegisterProfileRows(ProfileRun& r, const FirstTimes& times, const LoadedModule& module, const LoadedModule& other,
+                         int repetitions) {
+    auto add = [&](const char* peer, double seconds, auto body) {
+        const std::string name = std::string("job/") + r.profile->key + "/" + peer;
+        benchmark::RegisterBenchmark(name.c_str(), [&r, body](benchmark::State& state) {
+            for (auto _ : state) {
+                if (r.rewritten) {
+                    state.PauseTiming();
+                    r.Restore();
+                    state.ResumeTiming();
+                }
+                body(state);
+            }
+        })->Iterations(IterationsFor(seconds))->Repetitions(repetitions);
+    };
+    const kit::EntryPoints& entryPoints = module.entry;
+    add("module", times.module, [&r, &entryPoints](benchmark::State& state) {
+        const std::string failed = RunModuleJob(entryPoints, r.settings, r.Work(), r.stream);
+        if (!failed.empty()) state.SkipWithError(failed.c_str());
+    });
+    add("libtiff", times.libtiff, [&r](benchmark::State& state) {
+        const std::string failed = RunLibtiff(r.Work(), r.tiffs);
+        if (!failed.empty()) state.SkipWithError(failed.c_str());
+    });
+    add("memcpy", times.memcpy, [&r](benchmark::State&) { RunMemcpy(r.Work(), r.lineBuffers); });
+    if (other.handle != nullptr) {
+        const kit::EntryPoints& otherEntry = other.entry;
+        add("other", times.module, [&r, &otherEntry](benchmark::State& state) {
+            const std::string failed = RunModuleJob(otherEntry, r.settings, r.Work(), r.otherStream);
+            if (!failed.empty()) state.SkipWithError(failed.c_str());
+        });
+    }
+}
+
+// A raster skip over 2^31 lines (line 0, then the last line number there
+// is), and over half as many: the time should double, not quadruple.
+constexpr int32_t kSkips[2] = {INT32_MAX, 1 << 30};
+
+bool RegisterSkipRows(const LoadedModule& module, ByteSink& skipStream, int repetitions) {
+    for (const int32_t last : kSkips) {
         const std::string failure = RunSkipJob(module.entry, 'A', last, skipStream);
         const decoder::StreamDecode decoded = decoder::DecodeStream(skipStream.storage.data(), skipStream.size);
         if (!failure.empty() || !decoded.ok || decoded.stats.bandsSkipped != last / 8 - 1) {
             std::fprintf(stderr, "raster skip to line %d: %s%s\n", last, failure.c_str(), decoded.error.c_str());
-            return 1;
+            return false;
         }
         const std::string name = "skip/" + std::to_string(last);
         const kit::EntryPoints& entryPoints = module.entry;
         benchmark::RegisterBenchmark(name.c_str(), [&entryPoints, &skipStream, last](benchmark::State& state) {
             for (auto _ : state) RunSkipJob(entryPoints, 'A', last, skipStream);
         })->Iterations(IterationsFor(TimeOnce([&] { RunSkipJob(module.entry, 'A', last, skipStream); })))
-            ->Repetitions(options.repetitions);
+            ->Repetitions(repetitions);
     }
+    return true;
+}
 
-    std::vector<KernelRow> kernels;
-    const std::string kernelFailure = RegisterKernelRows(options.repetitions, kernels);
-    if (!kernelFailure.empty()) {
-        std::fprintf(stderr, "kernels: %s\n", kernelFailure.c_str());
-        return 1;
-    }
-
-    std::fprintf(stderr, "outputs checked; timing %d repetitions of every row", options.repetitions);
-    MedianCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    std::fputc('\n', stderr);
-    if (!collector.failures.empty()) {
-        std::fprintf(stderr, "%s", collector.failures.c_str());
-        return 1;
-    }
-
-    // The table.
-    std::ostringstream table;
-    bool allMet = true;
-    table << "Pages: A4 at 600 dpi, " << kPageWidth << " pixels by " << options.lines
-          << " lines; median CPU time per page of " << options.repetitions
-          << " interleaved repetitions; the module's kernels: " << KernelLevelName() << ".\n\n";
+// The table's rows of the whole pages; `allMet` falls when one misses.
+void PageRows(std::ostringstream& table, const std::vector<std::unique_ptr<ProfileRun>>& runs,
+              const MedianCollector& collector, bool compared, bool& allMet) {
     table << "| profile | entry | module ms | libtiff ms | memcpy ms | module vs libtiff | module vs memcpy | target | met |";
-    if (other.handle != nullptr) table << " vs compared build |";
+    if (compared) table << " vs compared build |";
     table << "\n|---|---|---:|---:|---:|---:|---:|---|---|";
-    if (other.handle != nullptr) table << "---:|";
+    if (compared) table << "---:|";
     table << "\n";
     for (const auto& run : runs) {
         const Profile& p = *run->profile;
@@ -318,28 +299,83 @@ int Run(int argc, char** argv) {
               << (p.goal == Goal::kTimesLibtiff ? "at least " + Fixed(p.target, 0) + "x libtiff"
                                                 : "at least " + Fixed(100 * p.target, 0) + "% of memcpy")
               << " | " << (met ? "yes" : "**no**") << " |";
-        if (other.handle != nullptr) table << " " << Fixed(collector.Median(prefix + "other") / moduleTime, 2) << "x |";
+        if (compared) table << " " << Fixed(collector.Median(prefix + "other") / moduleTime, 2) << "x |";
         table << "\n";
     }
-    const double skipFull = collector.Median("skip/" + std::to_string(skips[0]));
-    const double skipHalf = collector.Median("skip/" + std::to_string(skips[1]));
+}
+
+void SkipRow(std::ostringstream& table, const MedianCollector& collector, bool compared, bool& allMet) {
+    const double skipFull = collector.Median("skip/" + std::to_string(kSkips[0]));
+    const double skipHalf = collector.Median("skip/" + std::to_string(kSkips[1]));
     const bool skipMet = skipFull < 0.005 && skipFull / skipHalf < 3;
     allMet = allMet && skipMet;
     table << "| raster skip over 2^31 lines (whole job) | A | " << Milliseconds(skipFull) << " | | | | | under 5 ms, "
           << "linear (half the skip: " << Milliseconds(skipHalf) << " ms, ratio " << Fixed(skipFull / skipHalf, 2)
           << ") | " << (skipMet ? "yes" : "**no**") << " |";
-    if (other.handle != nullptr) table << " |";
+    if (compared) table << " |";
     table << "\n";
+}
 
-    if (!kernels.empty()) {
-        table << "\n| kernel | works on | plain ms | fast ms | speed-up |\n|---|---|---:|---:|---:|\n";
-        for (const KernelRow& row : kernels) {
-            const double plain = collector.Median(row.plain);
-            const double fast = collector.Median(row.fast);
-            table << "| " << row.title << " | " << row.note << " | " << Milliseconds(plain) << " | "
-                  << Milliseconds(fast) << " | " << Fixed(plain / fast, 2) << "x |\n";
-        }
+void KernelRows(std::ostringstream& table, const std::vector<KernelRow>& kernels, const MedianCollector& collector) {
+    if (kernels.empty()) return;
+    table << "\n| kernel | works on | plain ms | fast ms | speed-up |\n|---|---|---:|---:|---:|\n";
+    for (const KernelRow& row : kernels) {
+        const double plain = collector.Median(row.plain);
+        const double fast = collector.Median(row.fast);
+        table << "| " << row.title << " | " << row.note << " | " << Milliseconds(plain) << " | " << Milliseconds(fast)
+              << " | " << Fixed(plain / fast, 2) << "x |\n";
     }
+}
+
+int Run(int argc, char** argv) {
+    Options options;
+    Initialize(argc, argv, options);
+    LoadedModule module;
+    LoadedModule other;
+    if (!Load(options.library, module)) return 1;
+    if (!options.compareLibrary.empty() && !Load(options.compareLibrary, other)) return 1;
+
+    // Pages, checks and a first timing of every peer, then the rows.
+    std::vector<std::unique_ptr<ProfileRun>> runs;
+    std::string notes;
+    for (const Profile& profile : kProfiles) {
+        auto run = std::make_unique<ProfileRun>();
+        FirstTimes times;
+        const std::string failure = PrepareProfile(profile, options, module, other, *run, times, notes);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "%s: %s\n", profile.key, failure.c_str());
+            return 1;
+        }
+        RegisterProfileRows(*run, times, module, other, options.repetitions);
+        runs.push_back(std::move(run));
+    }
+    ByteSink skipStream(1 << 20);
+    if (!RegisterSkipRows(module, skipStream, options.repetitions)) return 1;
+    std::vector<KernelRow> kernels;
+    const std::string kernelFailure = RegisterKernelRows(options.repetitions, kernels);
+    if (!kernelFailure.empty()) {
+        std::fprintf(stderr, "kernels: %s\n", kernelFailure.c_str());
+        return 1;
+    }
+
+    std::fprintf(stderr, "outputs checked; timing %d repetitions of every row", options.repetitions);
+    MedianCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    std::fputc('\n', stderr);
+    if (!collector.failures.empty()) {
+        std::fprintf(stderr, "%s", collector.failures.c_str());
+        return 1;
+    }
+
+    std::ostringstream table;
+    bool allMet = true;
+    const bool compared = other.handle != nullptr;
+    table << "Pages: A4 at 600 dpi, " << kPageWidth << " pixels by " << options.lines
+          << " lines; median CPU time per page of " << options.repetitions
+          << " interleaved repetitions; the module's kernels: " << KernelLevelName() << ".\n\n";
+    PageRows(table, runs, collector, compared, allMet);
+    SkipRow(table, collector, compared, allMet);
+    KernelRows(table, kernels, collector);
     table << "\n" << notes;
     table << (allMet ? "Every target is met.\n" : "Not every target is met.\n");
 

@@ -88,15 +88,6 @@ private:
     Budget& budget_;
 };
 
-class MemorySink : public printpath::StreamSink {
-public:
-    bool Write(const unsigned char* data, std::size_t length) override {
-        bytes.insert(bytes.end(), data, data + length);
-        return true;
-    }
-    std::vector<unsigned char> bytes;
-};
-
 // The stream of a completed job against its page index.
 void CheckCompletedJob(const std::vector<unsigned char>& stream, const printpath::PrintResult& result,
                        const kit::CatalogEntry& entry, bool formFeed) {
@@ -157,7 +148,7 @@ int FuzzRasterInput(const uint8_t* data, std::size_t size) {
     }
     Budget budget;
     const int32_t widestLine = kit::EntryLineLimit(*chosen).pixels;
-    MemorySink sink;
+    printpath::MemorySink sink;
     printpath::PrintJob job;
     if (printpath::StartJob(job, request, *chosen, sink)) {
         for (int copy = 0; copy < input.copies; ++copy) {

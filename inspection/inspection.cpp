@@ -1,5 +1,4 @@
 #include "inspection/inspection.h"
-#include "system/whole_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "system/whole_io.h"
 
 namespace inkband::inspect {
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "support/job_runner.h"
 #include "kit/settings.h"
+#include "support/job_runner.h"
 #include "support/stream_bytes.h"
 
 namespace inkband::test {

@@ -20,9 +20,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "inspection/inspection.h"
 #include "inspection/plane_pixels.h"
-#include "support/job_runner.h"
 #include "kit/plane_inks.h"
 #include "kit/settings.h"
+#include "support/job_runner.h"
 #include "support/page_model.h"
 #include "support/stream_bytes.h"
 

@@ -11,10 +11,10 @@
 
 #include "decoder/stream_decoder.h"
 #include "kit/entry_points.h"
-#include "support/guarded_buffer.h"
 #include "kit/module_job.h"
 #include "kit/settings.h"
 #include "support/encode_fixtures.h"
+#include "support/guarded_buffer.h"
 #include "support/page_model.h"
 
 namespace inkband::test {

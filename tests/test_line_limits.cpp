@@ -11,9 +11,9 @@
 #include <map>
 #include <random>
 
-#include "support/job_runner.h"
 #include "kit/line_limits.h"
 #include "kit/settings.h"
+#include "support/job_runner.h"
 #include "support/page_model.h"
 
 namespace inkband::test {

@@ -9,14 +9,14 @@
 
 #include "core/band_block.h"
 #include "decoder/stream_decoder.h"
-#include "support/guarded_buffer.h"
-#include "support/job_runner.h"
 #include "kit/line_limits.h"
 #include "kit/mode_catalog.h"
 #include "kit/settings.h"
 #include "stream/commands.h"
 #include "support/context_snapshot.h"
+#include "support/guarded_buffer.h"
 #include "support/job_handle.h"
+#include "support/job_runner.h"
 
 namespace inkband::test {
 using namespace kit;

@@ -6,10 +6,10 @@
 
 #include "core/band_block.h"
 #include "kit/module_job.h"
-#include "support/job_runner.h"
 #include "kit/settings.h"
 #include "stream/commands.h"
 #include "support/job_handle.h"
+#include "support/job_runner.h"
 #include "support/stream_bytes.h"
 
 namespace inkband::test {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "decoder/stream_decoder.h"
-#include "support/job_runner.h"
 #include "kit/settings.h"
+#include "support/job_runner.h"
 #include "support/page_model.h"
 #include "support/stream_bytes.h"
 

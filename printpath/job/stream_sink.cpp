@@ -1,5 +1,4 @@
 #include "printpath/job/stream_sink.h"
-#include "system/whole_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "system/whole_io.h"
 
 namespace inkband::printpath {
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "printpath/sources/error_holder.h"
 
@@ -32,6 +33,16 @@ public:
 private:
     int fd_;
     std::string name_;
+};
+
+// Keeps the stream in memory (tests, and hosts that send it on themselves).
+class MemorySink : public StreamSink {
+public:
+    bool Write(const unsigned char* data, std::size_t length) override {
+        bytes.insert(bytes.end(), data, data + length);
+        return true;
+    }
+    std::vector<unsigned char> bytes;
 };
 
 // Writes a file so that nothing that looks complete appears before the job

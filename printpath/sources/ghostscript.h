@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "system/child_process.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/raster_source.h"
+#include "system/child_process.h"
 
 namespace inkband::printpath {
 

@@ -1,5 +1,4 @@
 #include "printpath/sources/input_kind.h"
-#include "system/whole_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "system/whole_io.h"
 
 namespace inkband::printpath {
 

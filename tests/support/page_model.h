@@ -10,8 +10,8 @@
 
 #include "decoder/stream_decoder.h"
 #include "inkband/output.h"
-#include "support/job_runner.h"
 #include "kit/mode_catalog.h"
+#include "support/job_runner.h"
 
 namespace inkband::test {
 

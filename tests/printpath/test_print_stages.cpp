@@ -16,21 +16,21 @@
 #include <random>
 
 #include "cli/command_line.h"
+#include "decoder/stream_decoder.h"
 #include "kit/mode_catalog.h"
 #include "print_fixtures.h"
-#include "printpath/stages/colour.h"
-#include "printpath/sources/cups_raster_source.h"
-#include "printpath/stages/halftone.h"
-#include "printpath/sources/input_kind.h"
-#include "printpath/stages/packing.h"
-#include "printpath/sources/paper_sizes.h"
-#include "printpath/sources/placed_image.h"
-#include "printpath/sources/png_source.h"
-#include "decoder/stream_decoder.h"
 #include "printpath/job/print_job.h"
 #include "printpath/job/source_pages.h"
 #include "printpath/job/stream_counter.h"
 #include "printpath/job/stream_sink.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/sources/input_kind.h"
+#include "printpath/sources/paper_sizes.h"
+#include "printpath/sources/placed_image.h"
+#include "printpath/sources/png_source.h"
+#include "printpath/stages/colour.h"
+#include "printpath/stages/halftone.h"
+#include "printpath/stages/packing.h"
 
 namespace inkband::test {
 namespace {
@@ -661,15 +661,6 @@ TEST(StreamCounter, CountsBandsAndSkipsAsChunksPass) {
 
 // ------------------------------------------------------------------- job
 
-class MemorySink : public printpath::StreamSink {
-public:
-    bool Write(const unsigned char* data, std::size_t length) override {
-        bytes.insert(bytes.end(), data, data + length);
-        return true;
-    }
-    std::vector<unsigned char> bytes;
-};
-
 // A host that owns the loop and pushes lines one at a time (a printer
 // application's raster callbacks), doing one thing wrong: the first failure
 // is latched, every later step refuses, the result names the failure, and
@@ -692,7 +683,7 @@ TEST_P(HostPushesLines, FirstFailureIsLatchedAndReported) {
     const kit::CatalogEntry& entry = *kit::FindCatalogEntry('K');
     printpath::PrintRequest request;
     request.choice = entry.choice;
-    MemorySink sink;
+    printpath::MemorySink sink;
     volatile std::sig_atomic_t stop = 0;
     printpath::PrintJob job;
     job.stop = &stop;
@@ -738,7 +729,7 @@ TEST(HostPushesLines, AJobWithoutPagesFails) {
     const kit::CatalogEntry& entry = *kit::FindCatalogEntry('D');
     printpath::PrintRequest request;
     request.choice = entry.choice;
-    MemorySink sink;
+    printpath::MemorySink sink;
     printpath::PrintJob job;
     ASSERT_TRUE(printpath::StartJob(job, request, entry, sink));
     EXPECT_EQ(printpath::EndJob(job).error, "the job has no page");
@@ -757,7 +748,7 @@ TEST(HostPushesLines, SameStreamAsTheSourceLoop) {
     for (auto& line : lines) {
         for (unsigned char& byte : line) byte = static_cast<unsigned char>(random() % 7 == 0 ? random() : 255);
     }
-    MemorySink pushed;
+    printpath::MemorySink pushed;
     {
         printpath::PrintJob job;
         ASSERT_TRUE(printpath::StartJob(job, request, entry, pushed));
@@ -789,7 +780,7 @@ TEST(HostPushesLines, SameStreamAsTheSourceLoop) {
     }
     cupsRasterClose(raster);
     lseek(fd, 0, SEEK_SET);
-    MemorySink looped;
+    printpath::MemorySink looped;
     {
         printpath::CupsRasterSource source(fd, "pages");
         printpath::PrintJob job;

@@ -30,13 +30,13 @@
 #include "kit/mode_catalog.h"
 #include "kit/module_job.h"
 #include "kit/settings.h"
-#include "printpath/sources/builtin_page.h"
-#include "printpath/stages/colour.h"
-#include "printpath/sources/cups_raster_source.h"
-#include "printpath/stages/halftone.h"
-#include "printpath/stages/packing.h"
 #include "printpath/job/print_job.h"
 #include "printpath/job/source_pages.h"
+#include "printpath/sources/builtin_page.h"
+#include "printpath/sources/cups_raster_source.h"
+#include "printpath/stages/colour.h"
+#include "printpath/stages/halftone.h"
+#include "printpath/stages/packing.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ void BM_Module(benchmark::State& state) {
     }
     std::vector<std::vector<unsigned char>> work(planes);
     double moduleSeconds = 0;
-    const kit::EntryPoints entry = kit::LinkedEntryPoints();
+    const kit::EntryPoints linked = kit::LinkedEntryPoints();
     const JobSettings settings = kit::MakeSettings(Entry().choice, static_cast<int16_t>(kWidth));
     for (auto _ : state) {
         kit::ModuleJob job;
@@ -269,7 +269,7 @@ void BM_Module(benchmark::State& state) {
             benchmark::DoNotOptimize(list.count);
             return true;
         };
-        if (kit::OpenJob(job, entry, settings) && kit::StartPage(job, settings)) {
+        if (kit::OpenJob(job, linked, settings) && kit::StartPage(job, settings)) {
             for (uint32_t y = 0; y < kHeight && job.ok(); ++y) {
                 RasterLine line{};
                 line.lineNumber = static_cast<int32_t>(y);

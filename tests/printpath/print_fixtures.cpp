@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "filter/queue_options.h"
+#include "cups-filters/queue_options.h"
 #include "printpath/job/source_pages.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "system/child_process.h"
@@ -122,18 +122,6 @@ std::vector<uint8_t> Unpack(const HandedPlane& plane, int bits, uint32_t width) 
     return levels;
 }
 
-class StringSink : public printpath::StreamSink {
-public:
-    explicit StringSink(std::string& bytes) : bytes_(bytes) {}
-    bool Write(const unsigned char* data, std::size_t length) override {
-        bytes_.append(reinterpret_cast<const char*>(data), length);
-        return true;
-    }
-
-private:
-    std::string& bytes_;
-};
-
 }  // namespace
 
 void RecordHandedPlanes(printpath::PrintJob& job, std::vector<HandedPage>& pages) {
@@ -177,11 +165,12 @@ HandedJob PrintRasterHere(const std::string& raster, const std::string& options)
         handed.error = error;
         return handed;
     }
-    StringSink sink(handed.stream);
+    printpath::MemorySink sink;
     printpath::PrintJob job;
     RecordHandedPlanes(job, handed.pages);
     if (printpath::StartJob(job, request, *entry, sink)) printpath::PrintSourcePages(job, *source);
     handed.error = printpath::EndJob(job).error;
+    handed.stream.assign(sink.bytes.begin(), sink.bytes.end());
     return handed;
 }
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "decoder/stream_decoder.h"
-#include "printpath/sources/ghostscript.h"
 #include "printpath/job/print_job.h"
+#include "printpath/sources/ghostscript.h"
 #include "support/page_model.h"
 
 namespace inkband::test {
 
-// The test page (tests/print/test_page.ps) and the programs, from the build.
+// The test page (tests/printpath/test_page.ps) and the programs, from the build.
 std::string TestPagePath();
 std::string FilterPath();          // rastertoinkband
 std::string PreFilterPath();       // gstoinkband

@@ -3,8 +3,8 @@
 // depths and colour orders, printed by rastertoinkband, decoded by the
 // project's decoder; the stream must be the one the same job gives here,
 // whose handed planes are recorded, the decoded planes exactly those planes,
-// and the colours must land where they belong. Then the filter's refusals, copies, cancelling, and
-// gstoinkband with the queue's PPD.
+// and the colours must land where they belong. Then the filter's refusals,
+// copies, cancelling, and gstoinkband with the queue's PPD.
 #include <cups/ppd.h>
 #include <cups/raster.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "filter/ppd_text.h"
+#include "cups-filters/ppd_text.h"
 #include "kit/line_limits.h"
 #include "kit/page_index.h"
 #include "print_fixtures.h"

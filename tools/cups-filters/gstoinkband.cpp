@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/filter_arguments.h"
-#include "filter/queue_options.h"
+#include "cups-filters/filter_arguments.h"
+#include "cups-filters/queue_options.h"
 #include "printpath/sources/ghostscript.h"
 #include "system/child_process.h"
 #include "system/stop_signal.h"

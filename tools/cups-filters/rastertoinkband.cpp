@@ -17,8 +17,8 @@
 #include <cstring>
 #include <memory>
 
-#include "filter/filter_arguments.h"
-#include "filter/queue_options.h"
+#include "cups-filters/filter_arguments.h"
+#include "cups-filters/queue_options.h"
 #include "kit/page_index.h"
 #include "printpath/job/print_job.h"
 #include "printpath/job/source_pages.h"

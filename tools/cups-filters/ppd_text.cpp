@@ -1,4 +1,4 @@
-#include "filter/ppd_text.h"
+#include "cups-filters/ppd_text.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/queue_options.h"
+#include "cups-filters/queue_options.h"
 #include "kit/line_limits.h"
 
 namespace inkband::filter {

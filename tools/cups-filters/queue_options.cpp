@@ -1,4 +1,4 @@
-#include "filter/queue_options.h"
+#include "cups-filters/queue_options.h"
 
 #include <cups/cups.h>
 #include <cups/ppd.h>

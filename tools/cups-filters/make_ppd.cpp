@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "filter/ppd_text.h"
+#include "cups-filters/ppd_text.h"
 
 int main(int argc, char** argv) {
     std::string output;

@@ -1,4 +1,4 @@
-#include "filter/filter_arguments.h"
+#include "cups-filters/filter_arguments.h"
 
 #include <cstdio>
 #include <cstring>
