@@ -50,7 +50,7 @@ struct CheckedContext {
     OutputContext* handle = nullptr;
     ArmedFailure failure;
     PendingChunks pending;
-    SentJob current;
+    test::JobOutcome current;
 };
 
 // What a call is checked against. `predicted` is the status the header

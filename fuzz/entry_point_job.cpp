@@ -97,7 +97,7 @@ void Run(Job& job) {
 
 }  // namespace
 
-std::vector<SentJob> RunJobInput(const uint8_t* data, std::size_t size, bool allocationFailures) {
+std::vector<test::JobOutcome> RunJobInput(const uint8_t* data, std::size_t size, bool allocationFailures) {
     InputReader input(data, size);
     Job job{.in = input, .allocationFailures = allocationFailures};
     Run(job);

@@ -1,4 +1,4 @@
-// The byte format of a fuzzed job, read by entry_point_job.cpp and written
+// The byte format of a fuzzed job, read by job_requests.cpp and written
 // by the seed maker. Every byte string is a job; choices are taken modulo
 // their count, and a read past the end gives zeros.
 //

@@ -64,7 +64,7 @@ void Open(Job& job, NullArgument null) {
     }
     Require(status == OUTPUT_STATUS_OPENED && handle != nullptr, "OutputOpen failed");
     Opened(job.order);
-    job.context.current = SentJob{};
+    job.context.current = test::JobOutcome{};
     job.context.pending.list = nullptr;
 }
 
@@ -189,11 +189,11 @@ void Close(Job& job, NullArgument null) {
     Closed(job.order);
     job.context.pending.list = nullptr;
     Require(hooks::LiveAllocations() == job.liveBeforeOpen, "memory of the job is still allocated after OutputClose");
-    const SentJob& current = job.context.current;
+    const test::JobOutcome& current = job.context.current;
     const decoder::StreamDecode decoded = decoder::DecodeStream(current.stream.data(), current.stream.size(), current.pageStarts);
     RequireThat(decoded.ok, [&] { return "the job's stream does not decode: " + decoded.error; });
     job.sent.push_back(std::move(job.context.current));
-    job.context.current = SentJob{};
+    job.context.current = test::JobOutcome{};
 }
 
 }  // namespace inkband::fuzz

@@ -22,7 +22,7 @@ namespace inkband::fuzz {
 struct Job {
     InputReader& in;
     const bool allocationFailures;  // the input arms allocation failures
-    std::vector<SentJob> sent{};    // the closed jobs
+    std::vector<test::JobOutcome> sent{};    // the closed jobs
     std::size_t pixelBudget = kPixelBudget;
     CallOrder order{};
     CheckedContext context{};

@@ -273,9 +273,9 @@ std::vector<Seed> AllocationSeeds(const std::vector<Seed>& jobSeeds) {
 std::vector<Seed> StreamSeeds(const std::vector<Seed>& jobSeeds) {
     std::vector<Seed> seeds;
     for (const Seed& job : jobSeeds) {
-        const std::vector<SentJob> sent = RunJobInput(job.bytes.data(), job.bytes.size(), false);
+        const std::vector<test::JobOutcome> sent = RunJobInput(job.bytes.data(), job.bytes.size(), false);
         for (std::size_t k = 0; k < sent.size(); ++k) {
-            const SentJob& stream = sent[k];
+            const test::JobOutcome& stream = sent[k];
             if (stream.stream.size() > 16384 || stream.pageStarts.size() > 8) continue;
             std::string name = "seed-stream-";
             name += job.name.substr(5);  // after "seed-"
