@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
+#include "core/band_place.h"
 #include "core/output_context.h"
 #include "encode/pixel_span.h"
 #include "encode/raster_line.h"
@@ -31,32 +31,6 @@ void PackTernaryLine(WorkingLine& line, int16_t level = kKernelsSse2) noexcept;
 
 // The plain packing: the reference for every level.
 void PackTernaryLinePlain(WorkingLine& line) noexcept;
-
-// Where a line lies: its number, its band and its line in the band; worked
-// out once per line and given to every plane.
-struct LinePlace {
-    int32_t lineNumber;
-    int32_t bandIndex;
-    int16_t lineInBand;
-};
-
-inline LinePlace PlaceOf(int32_t lineNumber, int16_t linesPerBand) noexcept {
-    const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
-    // Bands of 8 or 16 lines, the only heights there are: a shift and a
-    // mask instead of a division.
-    if (lineNumber >= 0 && (perBand & (perBand - 1)) == 0) {
-        const int shift = std::countr_zero(static_cast<uint32_t>(perBand));
-        return {lineNumber, lineNumber >> shift, static_cast<int16_t>(lineNumber & (perBand - 1))};
-    }
-    return {lineNumber, lineNumber / perBand, static_cast<int16_t>(lineNumber % perBand)};
-}
-
-// Sets lineInBand, lineNumber and bandIndex of `position`.
-inline void PlaceLine(LinePosition& position, const LinePlace& place) noexcept {
-    position.lineNumber = place.lineNumber;
-    position.bandIndex = place.bandIndex;
-    position.lineInBand = place.lineInBand;
-}
 
 // Stores the captured plane line of input plane `plane`: its descriptor and
 // where its non-zero bytes lie.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/band_block.h"
+#include "core/band_place.h"
 #include "core/output_context.h"
 #include "core/wire_format.h"
 #include "encode/pixel_span.h"
@@ -64,7 +65,7 @@ inline void AppendPlaneLine(OutputContext& context, int plane, int16_t level) no
     const int16_t committedLine = state.committed.lineInBand;
     OutputBlock& block = BandBlockFor(context, plane, state.committed.bandIndex);
     // Blank records for the lines between the last accepted line and this one.
-    const int32_t skipped = current.lineInBand - 1 - committedLine;
+    const int32_t skipped = LinesBetween(committedLine, current.lineInBand);
     if (skipped > 0) {
         AppendBlankRecords(block, skipped);
         state.committed.lineInBand = static_cast<int16_t>(committedLine + skipped);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/band_place.h"
 #include "core/byte_vectors.h"
 
 #if INKBAND_HAVE_SSE2 && defined(__GNUC__)

@@ -1,6 +1,7 @@
 #include "stream/line_production.h"
 
 #include "core/band_block.h"
+#include "core/band_place.h"
 #include "core/output_block.h"
 #include "encode/line_capture.h"
 #include "encode/line_prefetch.h"
@@ -86,7 +87,7 @@ ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, i
 bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
     if (context.everyLineFits != 0) return true;
     const int32_t lineInBand = place.lineInBand;
-    const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
+    const int32_t owedAfter = LinesAfter(context.linesPerBand, lineInBand);
     const int planeCount = context.planeCount;
     const int inputPlaneCount = InputPlaneCount(context);
     int32_t quick[kMaxInputPlanes];
@@ -112,7 +113,7 @@ bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, 
         const PlaneState& plane = context.planes[i];
         const OutputBlock& block = BandBlockFor(context, i, first ? place.bandIndex : plane.committed.bandIndex);
         const int32_t before = first ? -1 : plane.committed.lineInBand;
-        if (!fits(i, block.capacity - (FillLength(block) + (lineInBand - before - 1) + owedAfter))) return false;
+        if (!fits(i, block.capacity - (FillLength(block) + LinesBetween(before, lineInBand) + owedAfter))) return false;
     }
     return true;
 }
