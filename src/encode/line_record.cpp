@@ -53,6 +53,25 @@ int32_t RangeRecordBound(ByteRange bytes) noexcept {
     return bytes.low + 1 < bytes.end ? std::max(atLow, record(bytes.low + 1)) : atLow;
 }
 
+bool EveryLineFits(const OutputContext& context) noexcept {
+    if (context.planeCount <= 0 || context.linesPerBand <= 0) return false;
+    int32_t worst = 0;
+    for (int i = 0; i < context.inputPlaneCount && i < kMaxPlanes; ++i) {
+        const int16_t shift = context.planes[i].shift;
+        if (shift < 0) return false;
+        const int32_t bound = WorstQuickRecordBound(shift);
+        if (bound > worst) worst = bound;
+    }
+    const int32_t need = kBandHeaderBytes + context.linesPerBand * worst;
+    for (int i = 0; i < context.planeCount && i < kMaxPlanes; ++i) {
+        if (context.staging[i].base == nullptr || context.staging[i].capacity < need) return false;
+        for (const OutputBlock* block = &context.planes[i].bandBlock; block != nullptr; block = block->next) {
+            if (block->base == nullptr || block->capacity < need) return false;
+        }
+    }
+    return true;
+}
+
 // Record of a line with data, first non-zero byte F, last L:
 //   +------------------------------+----------------------+----+
 //   | zero prefix for bytes 0..F-1 | groups of bytes F..L | 80 |

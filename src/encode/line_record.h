@@ -27,6 +27,25 @@ int32_t LineRecordBound(const LinePosition& position) noexcept;
 // record) for an empty range.
 int32_t RangeRecordBound(ByteRange bytes) noexcept;
 
+// The fit check's bound for the record of any plane line whose non-zero
+// bytes lie before byte `end` (3 when `end` is 0 or negative): never below
+// RangeRecordBound of a range ending there, since the zero prefix of F bytes
+// (ZeroPrefixBytes) costs at most F + 1 bytes and m coded bytes at most
+// EncodedBound(m) = m + ceil(m / 126) <= m + m / 64 + 1.
+constexpr int32_t QuickRecordBound(int32_t end) noexcept { return end <= 0 ? 3 : end + (end >> 6) + 3; }
+
+// The largest QuickRecordBound of a plane line at `shift` (log2 of pixels
+// per byte): a plane line holds at most INT16_MAX pixels.
+constexpr int32_t WorstQuickRecordBound(int16_t shift) noexcept {
+    return QuickRecordBound(((INT16_MAX - 1) >> shift) + 1);
+}
+
+// Whether a band of linesPerBand lines, each with the largest record any
+// input plane's line can have (WorstQuickRecordBound), fits every band and
+// staging block of the page that is set up. Then no line the caller can send
+// overflows a block, and the fit check of each line has nothing to decide.
+bool EveryLineFits(const OutputContext& context) noexcept;
+
 // Appends the record of `position` (bytes from `lineBytes`) at the block's
 // cursor and adds its size to the band header length. The caller has made
 // sure it fits (LineRecordBound); the bytes after the record up to that

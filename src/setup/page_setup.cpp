@@ -119,7 +119,6 @@ int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formF
     }
     ResetLinePositions(context);
     context.linesPerBand = plan.entry->linesPerBand;
-    context.everyLineFits = EveryLineFits(context) ? 1 : 0;
     context.prefetchLines = 0;
     for (int i = 0; i < plan.layout->inputPlaneCount; ++i) {
         // The line buffer holds one spare byte.
