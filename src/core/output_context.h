@@ -78,14 +78,10 @@ struct PlaneState {
     int16_t ternaryPacked;   // 1: 3-level data packed five pixels to a byte
 };
 
-// The kernels a context runs. OutputOpen picks the fastest the processor
-// has; every level gives the same bytes, and the tests compare them.
-enum KernelLevel : int16_t {
-    kKernelsPlain = 0,  // the reference kernels, a byte or a table entry at a time
-    kKernelsSse2 = 1,   // 16-byte vectors, which every x86-64 processor has
-    kKernelsSsse3 = 2,  // and the byte shuffle for the ten-plane split
-    kKernelsAvx2 = 3,   // and 32-byte vectors for the span search
-};
+// The kernels a context runs: a row of the kernel table
+// (encode/kernel_table.h). OutputOpen picks the fastest the processor has;
+// every row gives the same bytes, and the tests compare them.
+struct KernelSet;
 
 // What the last producing call did, read by OutputCompleteThree.
 enum ProduceKind : int16_t {
@@ -156,7 +152,7 @@ struct OutputContext {
     // Where the writers of a call look for their next reserved command
     // block: every block before it has been written.
     inkband::OutputBlock* commandTake;
-    int16_t kernelLevel;  // a KernelLevel
+    const inkband::KernelSet* kernels;  // a row of the kernel table
     inkband::BufferExtent lineBufferExtent[inkband::kMaxPlanes];
     // 1 when a plane line of the page's width is long enough to be worth
     // prefetching (kPrefetchMinBytes or more).

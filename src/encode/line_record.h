@@ -3,12 +3,14 @@
 // (core/wire_format.h has the bytes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/band_block.h"
 #include "core/band_place.h"
 #include "core/output_context.h"
 #include "core/wire_format.h"
+#include "encode/kernel_set.h"
 #include "encode/pixel_span.h"
 
 namespace inkband {
@@ -49,14 +51,15 @@ bool EveryLineFits(const OutputContext& context) noexcept;
 // Appends the record of `position` (bytes from `lineBytes`) at the block's
 // cursor and adds its size to the band header length. The caller has made
 // sure it fits (LineRecordBound); the bytes after the record up to that
-// bound may be overwritten. The plain kernels (`level` kKernelsPlain) code
-// with EncodeRunsPlain, the others with EncodeRuns. AppendDataRecord is the
-// part for a line with data.
-void AppendDataRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
-                      int16_t level) noexcept;
+// bound may be overwritten. The span is coded with the coder of `kernels`.
+// AppendDataRecordOf is the part for a line with data, instantiated for
+// each row kRow of the kernel table with the row's coder called directly:
+// the row's appendDataRecord.
+template <std::size_t kRow>
+void AppendDataRecordOf(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes) noexcept;
 
 inline void AppendLineRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
-                             int16_t level = kKernelsSse2) noexcept {
+                             const KernelSet& kernels) noexcept {
     if (position.blankState == kLineBlank || lineBytes == nullptr) {
         // The blank record; the block's fields are read before its bytes
         // are written.
@@ -68,7 +71,7 @@ inline void AppendLineRecord(const LinePosition& position, OutputBlock& block, c
         StoreLe16(base + kBandLengthOffset, length);
         return;
     }
-    AppendDataRecord(position, block, lineBytes, level);
+    kernels.appendDataRecord(position, block, lineBytes);
 }
 
 // Appends `count` blank records (0x80) and adds them to the header length.
@@ -76,9 +79,9 @@ void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept;
 
 // For output plane `plane`: blank records for the lines skipped since
 // committed.lineInBand, then the record of `current`, in the band block of
-// committed.bandIndex. The coder is that of `level` (a KernelLevel).
+// committed.bandIndex, coded with the coder of `kernels`, the context's.
 // Inline, as it runs for every plane of every line.
-inline void AppendPlaneLine(OutputContext& context, int plane, int16_t level) noexcept {
+inline void AppendPlaneLine(OutputContext& context, int plane, const KernelSet& kernels) noexcept {
     PlaneState& state = context.planes[plane];
     const LinePosition& current = state.current;
     const int16_t committedLine = state.committed.lineInBand;
@@ -89,7 +92,7 @@ inline void AppendPlaneLine(OutputContext& context, int plane, int16_t level) no
         AppendBlankRecords(block, skipped);
         state.committed.lineInBand = static_cast<int16_t>(committedLine + skipped);
     }
-    AppendLineRecord(current, block, context.lines[plane].data, level);
+    AppendLineRecord(current, block, context.lines[plane].data, kernels);
 }
 
 // AppendPlaneLine for every output plane.

@@ -139,7 +139,7 @@ void StartNewBand(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) {
         OutputBlock& staging = context.staging[i];
         AppendBlankRecords(staging, context.planes[i].current.lineInBand);
-        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, context.kernelLevel);
+        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, *context.kernels);
         staging.used = FillLength(staging);
     }
     const int32_t currentBand = CurrentLine(context).bandIndex;
@@ -182,12 +182,12 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
         // The common line: in one pass over the planes, each takes the
         // caller's bytes (packed in place where the plane is packed) and its
         // record goes into its band block.
-        const int16_t level = context.kernelLevel;
+        const KernelSet& kernels = *context.kernels;
         // Outside the ten-plane layout output plane i is input plane i.
         const int planeCount = InputPlaneCount(context);
         for (int i = 0; i < planeCount; ++i) {
-            CapturePlane(context, caller, place, i);
-            AppendPlaneLine(context, i, level);
+            CapturePlane(context, caller, place, i, kernels);
+            AppendPlaneLine(context, i, kernels);
         }
     } else {
         // Capture the line, rewriting packed and ten-plane input in place.
