@@ -135,7 +135,7 @@ std::unique_ptr<SplitContext> MakeSplitContext() {
 // Splits every line of `page` with the kernels of `kernels`; a digest of the
 // positions found.
 int64_t SplitPage(OutputContext& context, Page& page, const KernelSet& kernels) {
-    context.kernels = &kernels;
+    context.speed.kernels = &kernels;
     int64_t digest = 0;
     for (int y = 0; y < page.lines; ++y) {
         CallerLine line{};

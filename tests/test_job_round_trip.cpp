@@ -96,7 +96,7 @@ TEST(JobRoundTrip, RandomJobsOfEveryEntryAndKind) {
 const KernelSet* gKernelsForJobs = &kPlainKernels;
 int16_t OpenWithKernels(OutputContext** handle) {
     const int16_t status = OutputOpen(handle);
-    if (status == OUTPUT_STATUS_OPENED) (*handle)->kernels = gKernelsForJobs;
+    if (status == OUTPUT_STATUS_OPENED) (*handle)->speed.kernels = gKernelsForJobs;
     return status;
 }
 

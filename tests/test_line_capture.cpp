@@ -156,7 +156,7 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
         while (last >= 0 && expected[static_cast<std::size_t>(last)] == 0) --last;
 
         auto context = Context({2}, {1});
-        context->kernels = kernels;
+        context->speed.kernels = kernels;
         CallerLine line{};
         line.planes[0] = Plane(bytes.data(), static_cast<int16_t>(pixelCount), static_cast<int16_t>(leadingBlank),
                                static_cast<int16_t>(trailingBlank));

@@ -33,7 +33,7 @@ constexpr const int16_t* kTenPlaneOutShift = LayoutOf(kTenPlaneLayout).outShift;
 struct TenPlanes {
     TenPlanes(int32_t lineWidth, int16_t splitVariant, const KernelSet& kernels = kPlainKernels)
         : context(fixtures::MakeContext()) {
-        context->kernels = &kernels;
+        context->speed.kernels = &kernels;
         context->planeLayout = 6;
         context->planeCount = 10;
         context->inputPlaneCount = 5;
@@ -506,7 +506,7 @@ TEST(SplitTenPlanes, BuffersClearedByTheirExtentMatchThePlainSplit) {
         for (int j = 0; j < 10; ++j) {
             GuardedBytes& buffer = splits.back()->buffers[static_cast<std::size_t>(j)];
             std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
-            splits.back()->context->lineBufferExtent[j] = BufferExtent{0, 0, true};
+            splits.back()->context->speed.lineBufferExtent[j] = BufferExtent{0, 0, true};
         }
     }
     for (int line = 0; line < 3000; ++line) {

@@ -105,6 +105,31 @@ struct BufferExtent {
     bool known;
 };
 
+// What makes a job fast, and nothing else: none of it changes an output
+// byte, a status or a refusal. Any row of the kernel table gives the plain
+// row's bytes, and each other field has a value that is always right (0, or
+// an extent not known) and others that only spare work: the fit check of a
+// line that must fit, a prefetch, which is a hint, or clearing bytes that are
+// 0 already.
+struct SpeedState {
+    // The kernels the context runs, a row of the kernel table that OutputOpen
+    // picked for the processor.
+    const KernelSet* kernels;
+    // 1 when no line the caller can send can overflow a band or staging
+    // block of the page (EveryLineFits), so that lines skip the fit check.
+    int16_t everyLineFits;
+    // 1 when a plane line of the page's width is long enough to be worth
+    // prefetching (kPrefetchMinBytes or more).
+    int16_t prefetchLines;
+    // What each output plane's line buffer may hold, so that the ten-plane
+    // split clears only bytes that an earlier line wrote.
+    BufferExtent lineBufferExtent[kMaxPlanes];
+    // The address of each input plane's last line, from which the next
+    // line's is guessed for prefetching (0: none yet). A hint only: a stale
+    // value costs a wasted prefetch, nothing more.
+    std::uintptr_t lastLineAddress[kMaxInputPlanes];
+};
+
 // The context's working descriptor of a plane line: the caller's PlaneLine
 // with its counts widened, so that a count derived from a 32,767-pixel line
 // (a ten-plane output line holds up to 32,768 pixels) never wraps.
@@ -127,9 +152,6 @@ struct OutputContext {
     inkband::OutputBlock commandBlock;  // head of the command chain
     inkband::WorkingLine lines[inkband::kMaxPlanes];  // working line descriptors
     int16_t linesPerBand;
-    // 1 when no line the caller can send can overflow a band or staging
-    // block of the page (EveryLineFits), so that lines skip the fit check.
-    int16_t everyLineFits;
     int16_t produceKind;
     int16_t headerState;
     int16_t lastPlaneSet;
@@ -152,15 +174,8 @@ struct OutputContext {
     // Where the writers of a call look for their next reserved command
     // block: every block before it has been written.
     inkband::OutputBlock* commandTake;
-    const inkband::KernelSet* kernels;  // a row of the kernel table
-    inkband::BufferExtent lineBufferExtent[inkband::kMaxPlanes];
-    // 1 when a plane line of the page's width is long enough to be worth
-    // prefetching (kPrefetchMinBytes or more).
-    int16_t prefetchLines;
-    // The address of each input plane's last line, from which the next
-    // line's is guessed for prefetching (0: none yet). A hint only: a stale
-    // value costs a wasted prefetch, nothing more.
-    std::uintptr_t lastLineAddress[inkband::kMaxInputPlanes];
+    // Speed only: no output byte depends on it.
+    inkband::SpeedState speed;
 };
 
 namespace inkband {

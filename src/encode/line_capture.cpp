@@ -176,14 +176,14 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
 void CapturePackedPlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept {
     const CallerPlane& caller = line.planes[plane];
     WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
-    const KernelSet& kernels = *context.kernels;
+    const KernelSet& kernels = *context.speed.kernels;
     if (!IsBlankLine(working)) kernels.packTernaryLine(working);
     StoreCapturedPlane(context, plane, working, place, kernels);
 }
 
 void CaptureLine(OutputContext& context, const CallerLine& line, const LinePlace& place) noexcept {
     const int planeCount = InputPlaneCount(context);
-    const KernelSet& kernels = *context.kernels;
+    const KernelSet& kernels = *context.speed.kernels;
     for (int i = 0; i < planeCount; ++i) CapturePlane(context, line, place, i, kernels);
 }
 

@@ -103,7 +103,7 @@ void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
 
 void AppendLineToBand(OutputContext& context) noexcept {
     const int planeCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
-    const KernelSet& kernels = *context.kernels;
+    const KernelSet& kernels = *context.speed.kernels;
     for (int i = 0; i < planeCount; ++i) AppendPlaneLine(context, i, kernels);
 }
 

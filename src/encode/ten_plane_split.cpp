@@ -358,7 +358,7 @@ void ConvertWholeLine(OutputContext& context, int j, const unsigned char* input,
     int32_t outputBytes = 0;
     if (output.data != nullptr) {
         outputBytes = kernels.convertPlaneLine(output.data, input, inputBytes, inShift, outShift, context.splitVariant, j);
-        context.lineBufferExtent[j].known = false;
+        context.speed.lineBufferExtent[j].known = false;
     }
     // Up to 32,768 pixels for a 32,767-pixel line: kept in 32 bits.
     output.pixelCount = outputBytes << outShift;
@@ -401,7 +401,7 @@ void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* inp
     MarkBlank(current);
     if (outputBytes == 0) return;
     unsigned char* bytes = output.data;
-    BufferExtent& extent = context.lineBufferExtent[j];
+    BufferExtent& extent = context.speed.lineBufferExtent[j];
     if (lastIn < firstIn && extent.known && extent.end <= extent.low) return;  // a clean buffer stays clean
     // Input byte m << k .. (m << k) + (1 << k) - 1 make output byte m.
     const int32_t k = outShift - kInShift;

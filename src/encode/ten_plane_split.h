@@ -64,7 +64,7 @@ void SplitTenPlanesOf(OutputContext& context, const CallerLine& line) noexcept;
 
 // The split of the context's kernels.
 inline void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
-    context.kernels->splitTenPlanes(context, line);
+    context.speed.kernels->splitTenPlanes(context, line);
 }
 
 }  // namespace inkband

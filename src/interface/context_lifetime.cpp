@@ -23,7 +23,7 @@ int16_t OpenContext(OutputContext** handle) noexcept {
         context->sequence = AllocateRecords<SequenceState>(1);
         if (context->sequence != nullptr) {
             StartSequence(*context->sequence);
-            context->kernels = &FastestKernels(DetectCpuFeatures());
+            context->speed.kernels = &FastestKernels(DetectCpuFeatures());
             *handle = context;
             return OUTPUT_STATUS_OPENED;
         }

@@ -85,7 +85,7 @@ ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, i
 // the record) settles it for nearly every line, and only where it does not
 // is the exact bound of the plane's bytes used.
 bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
-    if (context.everyLineFits != 0) return true;
+    if (context.speed.everyLineFits != 0) return true;
     const int32_t lineInBand = place.lineInBand;
     const int32_t owedAfter = LinesAfter(context.linesPerBand, lineInBand);
     const int planeCount = context.planeCount;
@@ -139,7 +139,7 @@ void StartNewBand(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) {
         OutputBlock& staging = context.staging[i];
         AppendBlankRecords(staging, context.planes[i].current.lineInBand);
-        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, *context.kernels);
+        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, *context.speed.kernels);
         staging.used = FillLength(staging);
     }
     const int32_t currentBand = CurrentLine(context).bandIndex;
@@ -182,7 +182,7 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
         // The common line: in one pass over the planes, each takes the
         // caller's bytes (packed in place where the plane is packed) and its
         // record goes into its band block.
-        const KernelSet& kernels = *context.kernels;
+        const KernelSet& kernels = *context.speed.kernels;
         // Outside the ten-plane layout output plane i is input plane i.
         const int planeCount = InputPlaneCount(context);
         for (int i = 0; i < planeCount; ++i) {

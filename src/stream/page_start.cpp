@@ -10,7 +10,7 @@ int16_t StartPage(OutputContext& context, const JobSettings& settings) noexcept 
     if (status != OUTPUT_STATUS_OK) return status;
     // A later page of a form-feed job keeps the first page's blocks, shifts
     // and band height: the answer is the first page's again.
-    context.everyLineFits = EveryLineFits(context) ? 1 : 0;
+    context.speed.everyLineFits = EveryLineFits(context) ? 1 : 0;
     return status;
 }
 

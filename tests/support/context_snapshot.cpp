@@ -53,8 +53,8 @@ ContextSnapshot Snapshot(const OutputContext& context) {
                        context.linesPerBand, context.produceKind, context.headerState, context.lastPlaneSet,
                        context.formFeedMode, context.formFeedLines, context.pendingSkip, context.planeLayout,
                        context.planeCount, context.inputPlaneCount, context.splitVariant,
-                       context.everyLineFits, context.prefetchLines, context.chunkPool->list->count});
-    for (std::uintptr_t address : context.lastLineAddress) f.push_back(static_cast<int64_t>(address));
+                       context.speed.everyLineFits, context.speed.prefetchLines, context.chunkPool->list->count});
+    for (std::uintptr_t address : context.speed.lastLineAddress) f.push_back(static_cast<int64_t>(address));
     for (int i = 0; i < context.planeCount; ++i) {
         AddPosition(f, context.planes[i].committed);
         AddPosition(f, context.planes[i].current);

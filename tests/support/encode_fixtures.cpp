@@ -33,7 +33,7 @@ std::vector<unsigned char> Body(const OutputBlock& block) { return {block.base +
 
 std::unique_ptr<OutputContext> MakeContext() {
     auto context = std::make_unique<OutputContext>();
-    context->kernels = &kPlainKernels;
+    context->speed.kernels = &kPlainKernels;
     return context;
 }
 
