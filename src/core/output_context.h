@@ -143,7 +143,10 @@ struct WorkingLine {
 }  // namespace inkband
 
 // The per-job record. Declared in the global namespace, where the public
-// header names it.
+// header names it. The test snapshot of what a refused call must leave as
+// it was (tests/support/context_snapshot.cpp) names every field of it and of
+// its records, and stops compiling when one is added without a decision
+// there.
 struct OutputContext {
     inkband::ChunkPool* chunkPool;
     int16_t planeBlockCount;  // band blocks per plane: 0 before any page, then 1
