@@ -9,14 +9,15 @@
 
 #include "core/band_block.h"
 #include "core/output_block.h"
+#include "encode/kernel_table.h"
 #include "encode/line_capture.h"
 #include "encode/line_record.h"
 #include "encode/pixel_span.h"
 #include "encode/raster_line.h"
 #include "encode/run_length.h"
 #include "encode/ten_plane_split.h"
-#include "interface/context_lifetime.h"
 #include "kit/settings.h"
+#include "platform/cpu_features.h"
 #include "page_generator.h"
 
 namespace inkband::bench {
@@ -131,10 +132,10 @@ std::unique_ptr<SplitContext> MakeSplitContext() {
     return split;
 }
 
-// Splits every line of `page` with the context's kernels; a digest of the
+// Splits every line of `page` with the kernels of `kernels`; a digest of the
 // positions found.
-int64_t SplitPage(OutputContext& context, Page& page, int16_t kernels) {
-    context.kernelLevel = kernels;
+int64_t SplitPage(OutputContext& context, Page& page, const KernelSet& kernels) {
+    context.speed.kernels = &kernels;
     int64_t digest = 0;
     for (int y = 0; y < page.lines; ++y) {
         CallerLine line{};
@@ -151,15 +152,16 @@ int64_t SplitPage(OutputContext& context, Page& page, int16_t kernels) {
 
 // ---------------------------------------------------------- record append
 
-// Every plane line of `page` as a record in a band block, emptied when full.
-int64_t AppendRecords(const Lines& lines, OutputBlock& block, int16_t kernels) {
+// Every plane line of `page` as a record in a band block, emptied when full,
+// coded with the coder of `kernels`; the spans found with those of `search`.
+int64_t AppendRecords(const Lines& lines, OutputBlock& block, const KernelSet& kernels, const KernelSet& search) {
     int64_t total = 0;
     for (std::size_t i = 0; i < lines.data.size(); ++i) {
         const WorkingLine line{lines.data[i], lines.bytes[i] * 2, 0, 0};
         LinePosition position = kInitialLinePosition;
         int32_t first = 0;
         int32_t last = 0;
-        position.blankState = FindByteSpan(line, 1, first, last, kKernelsSse2);
+        position.blankState = FindByteSpan(line, 1, first, last, search);
         position.firstByte = static_cast<uint32_t>(first);
         position.lastByte = static_cast<uint32_t>(last);
         if (block.capacity - FillLength(block) < LineRecordBound(position)) {
@@ -196,29 +198,39 @@ int64_t CodeLines(const Lines& lines, std::vector<unsigned char>& output, Coder 
     return total;
 }
 
-}  // namespace
-
-const char* KernelLevelName() {
-    switch (FastestKernels()) {
-        case kKernelsAvx2: return "AVX2";
-        case kKernelsSsse3: return "SSSE3";
-        case kKernelsSse2: return "SSE2";
-        default: return "plain";
+// The rows of the kernel table this processor runs, after the plain one.
+std::vector<const KernelSet*> FastRows() {
+    const CpuFeatures cpu = DetectCpuFeatures();
+    std::vector<const KernelSet*> fast;
+    for (const KernelSet& row : kKernelTable) {
+        if (&row != &kPlainKernels && Runs(cpu, row)) fast.push_back(&row);
     }
+    return fast;
 }
 
+}  // namespace
+
+const char* KernelLevelName() { return FastestKernels(DetectCpuFeatures()).name; }
+
+// Every fast row is checked against the plain one; the fast column times
+// the row a context runs on this processor.
 std::string RegisterKernelRows(int repetitions, std::vector<KernelRow>& rows) {
     Pages& pages = SharedPages(kPageLines);
+    const KernelSet& plain = kPlainKernels;
+    const KernelSet& fastest = FastestKernels(DetectCpuFeatures());
+    const std::vector<const KernelSet*> fastRows = FastRows();
 
     // Span search: the text page's four planes, three of them blank.
     auto textLines = std::make_shared<Lines>(LinesOf(pages.text));
-    if (SearchSpans(*textLines, FirstNonZeroByte, LastNonZeroByte) !=
-        SearchSpans(*textLines, FirstNonZeroByteBytewise, LastNonZeroByteBytewise)) {
-        return "the span search differs from its plain version";
+    for (const KernelSet* row : fastRows) {
+        if (SearchSpans(*textLines, row->firstNonZeroByte, row->lastNonZeroByte) !=
+            SearchSpans(*textLines, plain.firstNonZeroByte, plain.lastNonZeroByte)) {
+            return std::string("the ") + row->name + " span search differs from its plain version";
+        }
     }
     AddRow(rows, repetitions, "span", "span search (first and last non-zero byte)", "text page, 4 planes",
-           [textLines] { benchmark::DoNotOptimize(SearchSpans(*textLines, FirstNonZeroByteBytewise, LastNonZeroByteBytewise)); },
-           [textLines] { benchmark::DoNotOptimize(SearchSpans(*textLines, FirstNonZeroByte, LastNonZeroByte)); });
+           [textLines, &plain] { benchmark::DoNotOptimize(SearchSpans(*textLines, plain.firstNonZeroByte, plain.lastNonZeroByte)); },
+           [textLines, &fastest] { benchmark::DoNotOptimize(SearchSpans(*textLines, fastest.firstNonZeroByte, fastest.lastNonZeroByte)); });
 
     // Coder: whole lines of the 4-bit photo at 10 levels and the 1-bit photo.
     for (const auto& [key, title, page] :
@@ -226,46 +238,54 @@ std::string RegisterKernelRows(int repetitions, std::vector<KernelRow>& rows) {
         auto lines = std::make_shared<Lines>(LinesOf(*page));
         auto output = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(EncodedBound(kPageWidth)));
         std::vector<unsigned char> plainOut(output->size());
-        for (std::size_t i = 0; i < lines->data.size(); ++i) {
-            const auto n = static_cast<uint16_t>(lines->bytes[i]);
-            const uint16_t a = EncodeRuns(output->data(), lines->data[i], n);
-            const uint16_t b = EncodeRunsPlain(plainOut.data(), lines->data[i], n);
-            if (a != b || std::memcmp(output->data(), plainOut.data(), a) != 0) return "the coder differs from its plain version";
+        for (const KernelSet* row : fastRows) {
+            for (std::size_t i = 0; i < lines->data.size(); ++i) {
+                const auto n = static_cast<uint16_t>(lines->bytes[i]);
+                const uint16_t a = row->encodeRuns(output->data(), lines->data[i], n);
+                const uint16_t b = plain.encodeRuns(plainOut.data(), lines->data[i], n);
+                if (a != b || std::memcmp(output->data(), plainOut.data(), a) != 0) {
+                    return std::string("the ") + row->name + " coder differs from its plain version";
+                }
+            }
         }
         const std::string note = page == &pages.photo4 ? "photo, 10 levels at 4 bits, whole lines" : "photo, 1 bit, whole lines";
         AddRow(rows, repetitions, key, title, note,
-               [lines, output] { benchmark::DoNotOptimize(CodeLines(*lines, *output, EncodeRunsPlain)); },
-               [lines, output] { benchmark::DoNotOptimize(CodeLines(*lines, *output, EncodeRuns)); });
+               [lines, output, &plain] { benchmark::DoNotOptimize(CodeLines(*lines, *output, plain.encodeRuns)); },
+               [lines, output, &fastest] { benchmark::DoNotOptimize(CodeLines(*lines, *output, fastest.encodeRuns)); });
     }
 
     // Ternary packing: the packed planes of the 3-level photo (entry B).
-    const int16_t fastest = FastestKernels();
     auto pack = [&pages] { RestorePage(pages.work3, pages.photo3); };
-    auto packFast = [fastest](WorkingLine& line) { PackTernaryLine(line, fastest); };
-    {
+    for (const KernelSet* row : fastRows) {
         pack();
-        const int64_t fast = PackPlanes(pages.work3, packFast);
+        const int64_t fast = PackPlanes(pages.work3, row->packTernaryLine);
         pack();
-        if (fast != PackPlanes(pages.work3, PackTernaryLinePlain)) return "ternary packing differs from its plain version";
+        if (fast != PackPlanes(pages.work3, plain.packTernaryLine)) {
+            return std::string("the ") + row->name + " ternary packing differs from its plain version";
+        }
     }
     AddRow(rows, repetitions, "ternary", "ternary packing", "photo, 3 levels, planes C M K",
-           [&pages] { benchmark::DoNotOptimize(PackPlanes(pages.work3, PackTernaryLinePlain)); },
-           [&pages, packFast] { benchmark::DoNotOptimize(PackPlanes(pages.work3, packFast)); }, pack);
+           [&pages, &plain] { benchmark::DoNotOptimize(PackPlanes(pages.work3, plain.packTernaryLine)); },
+           [&pages, &fastest] { benchmark::DoNotOptimize(PackPlanes(pages.work3, fastest.packTernaryLine)); }, pack);
 
     // Ten-plane split: the photo through entry N, every input plane; each
-    // kernel level in a context of its own, as a job has it.
+    // kernel row in a context of its own, as a job has it.
     std::shared_ptr<SplitContext> plainSplit = MakeSplitContext(), fastSplit = MakeSplitContext();
     if (!plainSplit || !fastSplit) return "no ten-plane context";
     auto restoreN = [&pages] { RestorePage(pages.workN, pages.photoN); };
     restoreN();
-    const int64_t fastDigest = SplitPage(*fastSplit->handle, pages.workN, fastest);
-    restoreN();
-    if (fastDigest != SplitPage(*plainSplit->handle, pages.workN, kKernelsPlain)) {
-        return "the ten-plane split differs from its plain version";
+    const int64_t plainDigest = SplitPage(*plainSplit->handle, pages.workN, plain);
+    for (const KernelSet* row : fastRows) {
+        std::unique_ptr<SplitContext> rowSplit = MakeSplitContext();
+        if (!rowSplit) return "no ten-plane context";
+        restoreN();
+        if (SplitPage(*rowSplit->handle, pages.workN, *row) != plainDigest) {
+            return std::string("the ") + row->name + " ten-plane split differs from its plain version";
+        }
     }
     AddRow(rows, repetitions, "split", "ten-plane split", "photo, entry N, 5 planes into 10",
-           [plainSplit, &pages] { benchmark::DoNotOptimize(SplitPage(*plainSplit->handle, pages.workN, kKernelsPlain)); },
-           [fastSplit, &pages, fastest] { benchmark::DoNotOptimize(SplitPage(*fastSplit->handle, pages.workN, fastest)); },
+           [plainSplit, &pages, &plain] { benchmark::DoNotOptimize(SplitPage(*plainSplit->handle, pages.workN, plain)); },
+           [fastSplit, &pages, &fastest] { benchmark::DoNotOptimize(SplitPage(*fastSplit->handle, pages.workN, fastest)); },
            restoreN);
 
     // Record append: every line of the 10-level photo as a line record.
@@ -275,12 +295,16 @@ std::string RegisterKernelRows(int repetitions, std::vector<KernelRow>& rows) {
     block->base = blockBytes->data();
     block->capacity = kBandBlockBytes;
     StartBandBlock(*block);
-    const int64_t fastBytes = AppendRecords(*photoLines, *block, fastest);
-    EmptyBandBlock(*block);
-    if (fastBytes != AppendRecords(*photoLines, *block, kKernelsPlain)) return "record append differs from its plain version";
+    const int64_t plainBytes = AppendRecords(*photoLines, *block, plain, fastest);
+    for (const KernelSet* row : fastRows) {
+        EmptyBandBlock(*block);
+        if (AppendRecords(*photoLines, *block, *row, fastest) != plainBytes) {
+            return std::string("the ") + row->name + " record append differs from its plain version";
+        }
+    }
     AddRow(rows, repetitions, "record", "record append (prefix, coder, length)", "photo, 10 levels at 4 bits",
-           [photoLines, block, blockBytes] { benchmark::DoNotOptimize(AppendRecords(*photoLines, *block, kKernelsPlain)); },
-           [photoLines, block, blockBytes, fastest] { benchmark::DoNotOptimize(AppendRecords(*photoLines, *block, fastest)); });
+           [photoLines, block, blockBytes, &plain, &fastest] { benchmark::DoNotOptimize(AppendRecords(*photoLines, *block, plain, fastest)); },
+           [photoLines, block, blockBytes, &fastest] { benchmark::DoNotOptimize(AppendRecords(*photoLines, *block, fastest, fastest)); });
     return "";
 }
 

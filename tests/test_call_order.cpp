@@ -52,6 +52,8 @@ const TableCase kTables[] = {
       {10, -256}}},
 };
 
+// Every op from every state (and from a state outside the tables, decided
+// by a scan), through the check and the advance the entry points use.
 TEST(CallOrderTables, EveryOpFromEveryStateMatchesTheTransitions) {
     for (const TableCase& table : kTables) {
         SCOPED_TRACE(table.name);
@@ -64,15 +66,16 @@ TEST(CallOrderTables, EveryOpFromEveryStateMatchesTheTransitions) {
                                                                    : std::set<std::pair<int, int>>{}) {
                     if (from == state) expectedTo = to;
                 }
-                const int16_t checked = CheckSequence(&sequence, static_cast<int16_t>(op));
-                const int16_t advanced = AdvanceSequence(&sequence, static_cast<int16_t>(op));
+                const SequenceRow* row = nullptr;
+                const int16_t checked = CheckSequenceRow(&sequence, static_cast<int16_t>(op), row);
                 if (expectedTo >= 0) {
                     EXPECT_EQ(checked, 0);
-                    EXPECT_EQ(advanced, 0);
+                    ASSERT_NE(row, nullptr);
+                    AdvanceByRow(sequence, *row);
                     EXPECT_EQ(sequence.state, expectedTo);
                 } else {
                     EXPECT_EQ(checked, table.refusal.at(op));
-                    EXPECT_EQ(advanced, -1) << "an advance never returns a row's refusal";
+                    EXPECT_EQ(row, nullptr) << "a refusal hands out no row to advance by";
                     EXPECT_EQ(sequence.state, state);
                 }
                 EXPECT_EQ(sequence.tableSelect, table.tableSelect);
@@ -82,12 +85,14 @@ TEST(CallOrderTables, EveryOpFromEveryStateMatchesTheTransitions) {
 }
 
 TEST(CallOrderTables, MissingRecordAndUnknownOpsAreRefused) {
-    EXPECT_EQ(CheckSequence(nullptr, kOpInitTwo), -1);
-    EXPECT_EQ(AdvanceSequence(nullptr, kOpInitTwo), -1);
+    const SequenceRow* row = nullptr;
+    EXPECT_EQ(CheckSequenceRow(nullptr, kOpInitTwo, row), -1);
+    EXPECT_EQ(row, nullptr);
     SequenceState sequence{1, 0};
-    EXPECT_EQ(CheckSequence(&sequence, 11), -1);
-    EXPECT_EQ(CheckSequence(&sequence, -1), -1);
-    EXPECT_EQ(AdvanceSequence(&sequence, 11), -1);
+    for (const int16_t op : {int16_t{11}, int16_t{-1}}) {
+        EXPECT_EQ(CheckSequenceRow(&sequence, op, row), -1) << "op " << op;
+        EXPECT_EQ(row, nullptr) << "op " << op;
+    }
     EXPECT_EQ(sequence.state, 1);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "decoder/stream_decoder.h"
+#include "encode/kernel_table.h"
 #include "kit/entry_points.h"
 #include "kit/module_job.h"
 #include "kit/settings.h"
@@ -91,16 +92,16 @@ TEST(JobRoundTrip, RandomJobsOfEveryEntryAndKind) {
 
 // ------------------------------------------------------- kernel levels --
 
-// OutputOpen, then the context set to run the kernels of kKernelsForJobs.
-int16_t gKernelsForJobs = kKernelsPlain;
+// OutputOpen, then the context set to run the kernels of gKernelsForJobs.
+const KernelSet* gKernelsForJobs = &kPlainKernels;
 int16_t OpenWithKernels(OutputContext** handle) {
     const int16_t status = OutputOpen(handle);
-    if (status == OUTPUT_STATUS_OPENED) (*handle)->kernelLevel = gKernelsForJobs;
+    if (status == OUTPUT_STATUS_OPENED) (*handle)->speed.kernels = gKernelsForJobs;
     return status;
 }
 
-// A job's calls (each call, its status, its chunks' lengths and bytes) at
-// kernel level `level`; each plane line sits in a buffer that ends at a
+// A job's calls (each call, its status, its chunks' lengths and bytes) with
+// the kernels of row `kernels`; each plane line sits in a buffer that ends at a
 // guard page, or, every other line, starts at one.
 struct JobCalls {
     std::vector<int64_t> calls;  // call, status, then per chunk its length
@@ -109,8 +110,8 @@ struct JobCalls {
     bool operator==(const JobCalls&) const = default;
 };
 
-JobCalls RunAtLevel(const JobSettings& settings, const std::vector<test::PageInput>& pages, int16_t level) {
-    gKernelsForJobs = level;
+JobCalls RunWith(const JobSettings& settings, const std::vector<test::PageInput>& pages, const KernelSet& kernels) {
+    gKernelsForJobs = &kernels;
     kit::EntryPoints entry = kit::LinkedEntryPoints();
     entry.open = &OpenWithKernels;
     JobCalls record;
@@ -155,12 +156,12 @@ JobCalls RunAtLevel(const JobSettings& settings, const std::vector<test::PageInp
     return record;
 }
 
-// Random jobs of every mode entry and both kinds, at every kernel level this
+// Random jobs of every mode entry and both kinds, with every kernel row this
 // processor runs: the calls, their statuses and every chunk's bytes are
 // those of the plain kernels.
 TEST(JobRoundTrip, EveryKernelLevelGivesThePlainKernelsStream) {
     const uint32_t baseSeed = 7031;
-    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     int jobCount = 0;
     for (int round = 0; round < 20; ++round) {
         for (char entry = 'A'; entry <= 'N'; ++entry) {
@@ -177,11 +178,11 @@ TEST(JobRoundTrip, EveryKernelLevelGivesThePlainKernelsStream) {
                                                           formFeed ? 1 : 0);
                 std::vector<test::PageInput> pages;
                 for (const PixelPage& page : job.pages) pages.push_back(ToCallerPage(job.mode, page));
-                const JobCalls plain = RunAtLevel(settings, pages, kKernelsPlain);
+                const JobCalls plain = RunWith(settings, pages, kPlainKernels);
                 ASSERT_EQ(plain.failure, "") << "entry " << entry << " seed " << seed;
-                for (std::size_t l = 1; l < levels.size(); ++l) {
-                    ASSERT_TRUE(RunAtLevel(settings, pages, levels[l]) == plain)
-                        << "entry " << entry << " seed " << seed << ", " << fixtures::KernelName(levels[l]) << " kernels";
+                for (std::size_t l = 1; l < rows.size(); ++l) {
+                    ASSERT_TRUE(RunWith(settings, pages, *rows[l]) == plain)
+                        << "entry " << entry << " seed " << seed << ", " << rows[l]->name << " kernels";
                 }
             }
         }

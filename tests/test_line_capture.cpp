@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/band_block.h"
+#include "encode/kernel_table.h"
 #include "encode/line_capture.h"
 #include "encode/line_record.h"
 #include "support/encode_fixtures.h"
@@ -123,9 +124,9 @@ TEST(CaptureLine, PacksTernaryPlanes) {
 TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
     constexpr uint32_t kSeed = 31337u;
     std::mt19937 random(kSeed);
-    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     for (int trial = 0; trial < 5000; ++trial) {
-        const int16_t kernels = levels[static_cast<std::size_t>(trial) % levels.size()];
+        const KernelSet* kernels = rows[static_cast<std::size_t>(trial) % rows.size()];
         const int pixelCount = 1 + static_cast<int>(random() % 220);
         const int leadingBlank = static_cast<int>(random() % static_cast<unsigned>(pixelCount));
         const int trailingBlank = static_cast<int>(random() % static_cast<unsigned>(pixelCount - leadingBlank));
@@ -155,7 +156,7 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
         while (last >= 0 && expected[static_cast<std::size_t>(last)] == 0) --last;
 
         auto context = Context({2}, {1});
-        context->kernelLevel = kernels;
+        context->speed.kernels = kernels;
         CallerLine line{};
         line.planes[0] = Plane(bytes.data(), static_cast<int16_t>(pixelCount), static_cast<int16_t>(leadingBlank),
                                static_cast<int16_t>(trailingBlank));
@@ -166,8 +167,8 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
         const WorkingLine& working = context->lines[0];
         const LinePosition& current = context->planes[0].current;
         auto where = [&] {
-            return testing::Message() << "seed " << kSeed << " trial " << trial << ", "
-                                      << fixtures::KernelName(kernels) << " kernels";
+            return testing::Message() << "seed " << kSeed << " trial " << trial << ", " << kernels->name
+                                      << " kernels";
         };
         ASSERT_EQ(Bytes(bytes.data(), bytes.data() + packedBytes), expected) << where();
         ASSERT_EQ(working.pixelCount, 4 * packedBytes) << where();
@@ -186,17 +187,17 @@ TEST(CaptureLine, TernaryPackingMatchesTheBase3Model) {
     }
 }
 
-// The packing of every kernel level (8-byte loads, 20-byte vectors) against
-// the byte-at-a-time one, for lines of every byte length 0..300 and up to
+// The packing of every kernel row (8-byte loads, 20-byte vectors) against
+// the plain row's, a window at a time, for lines of every byte length 0..300 and up to
 // 32,767 pixels, random 2-bit pixels (3s included), random declared blanks,
 // in buffers that end, or start, at a guard page: the bytes and counts they
 // leave are the same.
 TEST(PackTernaryLine, EveryKernelLevelMatchesThePlainPacking) {
     constexpr uint32_t kSeed = 5151u;
     std::mt19937 random(kSeed);
-    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     for (int trial = 0; trial < 60000; ++trial) {
-        const int16_t level = levels[1 + static_cast<std::size_t>(trial) % (levels.size() - 1)];
+        const KernelSet& row = *rows[1 + static_cast<std::size_t>(trial) % (rows.size() - 1)];
         const int byteCount = trial < 30100 ? trial / 100 : static_cast<int>(random() % (trial % 50 == 0 ? 8192 : 301));
         const int pixelCount = std::max(1, 4 * byteCount - static_cast<int>(random() % 4));
         const int leadingBlank = random() % 3 == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(pixelCount));
@@ -215,10 +216,10 @@ TEST(PackTernaryLine, EveryKernelLevelMatchesThePlainPacking) {
         GuardedBytes fastBytes(bytes, guard), plainBytes(bytes, guard);
         WorkingLine fast{fastBytes.data(), pixelCount, leadingBlank, trailingBlank};
         WorkingLine plain{plainBytes.data(), pixelCount, leadingBlank, trailingBlank};
-        PackTernaryLine(fast, level);
-        PackTernaryLinePlain(plain);
+        row.packTernaryLine(fast);
+        kPlainKernels.packTernaryLine(plain);
         ASSERT_EQ(fastBytes.Bytes(), plainBytes.Bytes())
-            << "seed " << kSeed << " trial " << trial << ", " << fixtures::KernelName(level) << " kernels";
+            << "seed " << kSeed << " trial " << trial << ", " << row.name << " kernels";
         ASSERT_EQ(fast.pixelCount, plain.pixelCount) << "trial " << trial;
         ASSERT_EQ(fast.leadingBlank, plain.leadingBlank) << "trial " << trial;
         ASSERT_EQ(fast.trailingBlank, plain.trailingBlank) << "trial " << trial;

@@ -287,7 +287,7 @@ TEST(LineProduction, EveryLineFitsWhereNoLineCanOverflowABand) {
     for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
         SCOPED_TRACE(entry.letter);
         Job job(entry.letter);
-        EXPECT_EQ(job.context().everyLineFits != 0, kit::EntryLineLimit(entry).pixels == INT16_MAX);
+        EXPECT_EQ(job.context().speed.everyLineFits != 0, kit::EntryLineLimit(entry).pixels == INT16_MAX);
     }
 }
 
@@ -299,7 +299,7 @@ TEST(LineProduction, APrefetchGuessOnAnInaccessiblePageIsHarmless) {
     const kit::CatalogEntry& entry = *kit::FindCatalogEntry('K');
     const int16_t width = 4960;
     Job job('K', width);
-    ASSERT_EQ(job.context().prefetchLines, 1);
+    ASSERT_EQ(job.context().speed.prefetchLines, 1);
     std::vector<test::GuardedBuffer> buffers;
     std::vector<Bytes> thirdLines;
     for (int i = 0; i < entry.inputPlaneCount; ++i) {

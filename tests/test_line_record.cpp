@@ -70,11 +70,12 @@ TEST(AppendLineRecord, WorkedCases) {
          {0xFE, 0x00, 0xFE, 0x05, 0x02, 0x07, 0x08, 0x08, 0x80}},
         {"bytes after the last byte are not coded", {0x11, 0x22, 0x33}, DataLine(0, 1), {0x01, 0x11, 0x22, 0x80}},
     };
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const RecordCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << kernels->name << " kernels");
         GuardedBytes line(c.line);
         BandBlockFixture band(5 + LineRecordBound(c.position));
-        AppendLineRecord(c.position, band.block, line.data());
+        AppendLineRecord(c.position, band.block, line.data(), *kernels);
         const Bytes body = Body(band.block);
         EXPECT_EQ(ToHex(body), ToHex(c.record));
         EXPECT_EQ(HeaderLength(band.block), BodyBytes(band.block));
@@ -198,8 +199,11 @@ Bytes RandomLine(std::mt19937& random, int width, int first, int last) {
 TEST(AppendLineRecord, RandomSequencesKeepHeaderAndBoundAndDecode) {
     constexpr uint32_t kSeed = 4242u;
     std::mt19937 random(kSeed);
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     for (int sequence = 0; sequence < 2000; ++sequence) {
-        SCOPED_TRACE(testing::Message() << "seed " << kSeed << " sequence " << sequence);
+        const KernelSet& kernels = *rows[static_cast<std::size_t>(sequence) % rows.size()];
+        SCOPED_TRACE(testing::Message() << "seed " << kSeed << " sequence " << sequence << ", " << kernels.name
+                                        << " kernels");
         const int width = 1 + static_cast<int>(random() % 400);
         struct Step {
             int pads;
@@ -228,7 +232,7 @@ TEST(AppendLineRecord, RandomSequencesKeepHeaderAndBoundAndDecode) {
             expected.insert(expected.end(), static_cast<std::size_t>(step.pads), Bytes{});
             GuardedBytes line(step.line);
             const unsigned char* before = band.block.cursor;
-            AppendLineRecord(step.position, band.block, step.line.empty() ? nullptr : line.data());
+            AppendLineRecord(step.position, band.block, step.line.empty() ? nullptr : line.data(), kernels);
             ASSERT_LE(band.block.cursor - before, LineRecordBound(step.position));
             ASSERT_EQ(HeaderLength(band.block), BodyBytes(band.block));
             expected.push_back(Decoded(step.line, step.position));
@@ -271,11 +275,12 @@ TEST(AppendLineRecord, WidestLines) {
         {"span of 32,767 bytes from byte 1", shifted, DataLine(1, 32767)},
         {"only byte 32,767", lastOnly, DataLine(32767, 32767)},
     };
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << kernels->name << " kernels");
         GuardedBytes line(c.line);
         BandBlockFixture band(5 + LineRecordBound(c.position));
-        AppendLineRecord(c.position, band.block, line.data());
+        AppendLineRecord(c.position, band.block, line.data(), *kernels);
         EXPECT_EQ(HeaderLength(band.block), BodyBytes(band.block));
         const Bytes body = Body(band.block);
         Bytes decoded;

@@ -1,12 +1,14 @@
 // Proves that the span searches find exactly the first and last non-zero
 // pixel or byte of a range at every bit depth, refuse bad arguments without
-// changing anything, and never read outside the range they are given.
+// changing anything, and never read outside the range they are given, with
+// the kernels of every row of the kernel table this processor runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "encode/kernel_table.h"
 #include "encode/pixel_span.h"
 #include "support/encode_fixtures.h"
 
@@ -42,19 +44,20 @@ const SpanCase kSpanCases[] = {
 };
 
 TEST(PixelSpan, WorkedCases) {
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const SpanCase& c : kSpanCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << kernels->name << " kernels");
         GuardedBytes bytes(c.bytes);
         int16_t start = c.start;
         int16_t count = c.count;
-        ASSERT_EQ(FindPixelSpan(bytes.data(), c.bits, start, count), 0);
+        ASSERT_EQ(FindPixelSpan(bytes.data(), c.bits, start, count, *kernels), 0);
         EXPECT_EQ(start, c.pixelStart);
         EXPECT_EQ(count, c.pixelCount);
 
         start = c.start;
         count = c.count;
         unsigned char edges[2] = {0xAA, 0xAA};
-        ASSERT_EQ(PixelSpanToBytes(bytes.data(), c.bits, &start, &count, edges), 0);
+        ASSERT_EQ(PixelSpanToBytes(bytes.data(), c.bits, &start, &count, edges, *kernels), 0);
         EXPECT_EQ(start, c.byteStart);
         EXPECT_EQ(count, c.byteCount);
         EXPECT_EQ(edges[0], c.edge0);
@@ -84,17 +87,18 @@ const BadCase kBadCases[] = {
 
 TEST(PixelSpan, RefusesBadArgumentsChangingNothing) {
     GuardedBytes bytes(std::vector<unsigned char>(4096, 0xFF));
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const BadCase& c : kBadCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << kernels->name << " kernels");
         const unsigned char* data = c.nullData ? nullptr : bytes.data();
         int16_t start = c.start;
         int16_t count = c.count;
-        EXPECT_EQ(FindPixelSpan(data, c.bits, start, count), -1);
+        EXPECT_EQ(FindPixelSpan(data, c.bits, start, count, *kernels), -1);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(count, c.count);
 
         unsigned char edges[2] = {0xAA, 0xBB};
-        EXPECT_EQ(PixelSpanToBytes(data, c.bits, &start, &count, edges), -1);
+        EXPECT_EQ(PixelSpanToBytes(data, c.bits, &start, &count, edges, *kernels), -1);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(edges[0], 0);  // cleared before the search
@@ -105,11 +109,14 @@ TEST(PixelSpan, RefusesBadArgumentsChangingNothing) {
 TEST(PixelSpan, RangeMayEndAtPixel32767) {
     GuardedBytes bytes(4096);  // 32,768 one-bit pixels
     bytes[4095] = 0x02;      // pixel 32,766
-    int16_t start = 0;
-    int16_t count = 32767;
-    ASSERT_EQ(FindPixelSpan(bytes.data(), 1, start, count), 0);
-    EXPECT_EQ(start, 32766);
-    EXPECT_EQ(count, 1);
+    for (const KernelSet* kernels : fixtures::KernelRows()) {
+        SCOPED_TRACE(kernels->name);
+        int16_t start = 0;
+        int16_t count = 32767;
+        ASSERT_EQ(FindPixelSpan(bytes.data(), 1, start, count, *kernels), 0);
+        EXPECT_EQ(start, 32766);
+        EXPECT_EQ(count, 1);
+    }
 }
 
 TEST(PixelSpanToBytes, RefusesNullResultPointers) {
@@ -117,9 +124,9 @@ TEST(PixelSpanToBytes, RefusesNullResultPointers) {
     int16_t start = 0;
     int16_t count = 8;
     unsigned char edges[2] = {0xAA, 0xBB};
-    EXPECT_EQ(PixelSpanToBytes(&byte, 1, nullptr, &count, edges), -1);
-    EXPECT_EQ(PixelSpanToBytes(&byte, 1, &start, nullptr, edges), -1);
-    EXPECT_EQ(PixelSpanToBytes(&byte, 1, &start, &count, nullptr), -1);
+    EXPECT_EQ(PixelSpanToBytes(&byte, 1, nullptr, &count, edges, kPlainKernels), -1);
+    EXPECT_EQ(PixelSpanToBytes(&byte, 1, &start, nullptr, edges, kPlainKernels), -1);
+    EXPECT_EQ(PixelSpanToBytes(&byte, 1, &start, &count, nullptr, kPlainKernels), -1);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(count, 8);
     EXPECT_EQ(edges[0], 0xAA);  // not written when a result pointer is missing
@@ -132,6 +139,7 @@ TEST(PixelSpan, AgreesWithPixelModelOnEveryRange) {
     std::mt19937 random(20240601u);
     // Both placements: a guard page after the line catches a forward search
     // that runs over, one before it a backward search.
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const Guard guard : {Guard::kAfter, Guard::kBefore})
     for (const int16_t bits : {int16_t{1}, int16_t{2}, int16_t{4}, int16_t{8}}) {
         const int perByte = 8 / bits;
@@ -152,19 +160,20 @@ TEST(PixelSpan, AgreesWithPixelModelOnEveryRange) {
                             last = to - 1;
                         }
                         auto where = [&] {
-                            return testing::Message() << "bits " << bits << " length " << length << " trial "
-                                                      << trial << " range " << from << ".." << to;
+                            return testing::Message() << kernels->name << " kernels, bits " << bits << " length "
+                                                      << length << " trial " << trial << " range " << from << ".."
+                                                      << to;
                         };
                         int16_t start = static_cast<int16_t>(from);
                         int16_t count = static_cast<int16_t>(to - from);
-                        ASSERT_EQ(FindPixelSpan(bytes.data(), bits, start, count), 0) << where();
+                        ASSERT_EQ(FindPixelSpan(bytes.data(), bits, start, count, *kernels), 0) << where();
                         ASSERT_EQ(start, first < 0 ? from : first) << where();
                         ASSERT_EQ(count, first < 0 ? 0 : last - first + 1) << where();
 
                         start = static_cast<int16_t>(from);
                         count = static_cast<int16_t>(to - from);
                         unsigned char edges[2];
-                        ASSERT_EQ(PixelSpanToBytes(bytes.data(), bits, &start, &count, edges), 0) << where();
+                        ASSERT_EQ(PixelSpanToBytes(bytes.data(), bits, &start, &count, edges, *kernels), 0) << where();
                         if (first < 0) {
                             ASSERT_EQ(start, 0) << where();
                             ASSERT_EQ(count, 0) << where();
@@ -200,21 +209,27 @@ TEST(PixelSpan, AgreesWithPixelModelOnEveryRange) {
     }
 }
 
-// The word-at-a-time searches against the byte-at-a-time ones for every
-// range of a 40-byte line with zero, one or two non-zero bytes inside it.
-// Bytes outside the range are non-zero, so a read outside it shows.
+// Every row's searches (words, vectors) against the plain, byte-at-a-time
+// ones for every range of a 40-byte line with zero, one or two non-zero bytes
+// inside it. Bytes outside the range are non-zero, so a read outside it
+// shows.
 TEST(NonZeroByteSearch, WordSearchAgreesWithByteSearchNearWordBoundaries) {
     constexpr int kLength = 40;
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     for (const Guard guard : {Guard::kAfter, Guard::kBefore})
     for (int from = 0; from <= kLength; ++from) {
         for (int to = from; to <= kLength; ++to) {
             GuardedBytes bytes(kLength, guard);
             for (int i = 0; i < kLength; ++i) bytes[static_cast<std::size_t>(i)] = i < from || i >= to ? 0xFF : 0;
             auto check = [&](const char* what) {
-                ASSERT_EQ(FirstNonZeroByte(bytes.data(), from, to), FirstNonZeroByteBytewise(bytes.data(), from, to))
-                    << what << " range " << from << ".." << to;
-                ASSERT_EQ(LastNonZeroByte(bytes.data(), from, to), LastNonZeroByteBytewise(bytes.data(), from, to))
-                    << what << " range " << from << ".." << to;
+                const int32_t first = kPlainKernels.firstNonZeroByte(bytes.data(), from, to);
+                const int32_t last = kPlainKernels.lastNonZeroByte(bytes.data(), from, to);
+                for (const KernelSet* row : rows) {
+                    ASSERT_EQ(row->firstNonZeroByte(bytes.data(), from, to), first)
+                        << row->name << ", " << what << " range " << from << ".." << to;
+                    ASSERT_EQ(row->lastNonZeroByte(bytes.data(), from, to), last)
+                        << row->name << ", " << what << " range " << from << ".." << to;
+                }
             };
             check("all zero");
             for (int a = from; a < to; ++a) {
@@ -229,11 +244,13 @@ TEST(NonZeroByteSearch, WordSearchAgreesWithByteSearchNearWordBoundaries) {
             }
         }
     }
-    EXPECT_EQ(FirstNonZeroByte(nullptr, 0, 0), 0);
-    EXPECT_EQ(LastNonZeroByte(nullptr, 0, 0), -1);
+    for (const KernelSet* row : rows) {
+        EXPECT_EQ(row->firstNonZeroByte(nullptr, 0, 0), 0) << row->name;
+        EXPECT_EQ(row->lastNonZeroByte(nullptr, 0, 0), -1) << row->name;
+    }
 }
 
-// The searches of every kernel level against the byte-at-a-time ones on
+// The searches of every kernel row against the plain, byte-at-a-time ones on
 // lines of every length 0..300, for ranges from a few starting offsets to
 // every byte (every remainder of the 8-, 16-, 64- and 128-byte steps), with
 // the range all zero or holding one or two non-zero bytes at its ends or
@@ -242,7 +259,7 @@ TEST(NonZeroByteSearch, WordSearchAgreesWithByteSearchNearWordBoundaries) {
 // outside the range are non-zero, so a read outside it shows or faults.
 TEST(NonZeroByteSearch, VectorSearchAgreesWithByteSearchOnEveryLength) {
     std::mt19937 random(64u);
-    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     for (const Guard guard : {Guard::kAfter, Guard::kBefore}) {
         for (int length = 0; length <= 300; ++length) {
             GuardedBytes bytes(static_cast<std::size_t>(length), guard);
@@ -253,15 +270,15 @@ TEST(NonZeroByteSearch, VectorSearchAgreesWithByteSearchOnEveryLength) {
                     // The range grows by one zero byte each round.
                     if (to > from) bytes[static_cast<std::size_t>(to - 1)] = 0;
                     auto check = [&](int a, int b) {
-                        const int32_t first = FirstNonZeroByteBytewise(bytes.data(), from, to);
-                        const int32_t last = LastNonZeroByteBytewise(bytes.data(), from, to);
-                        for (const int16_t level : levels) {
-                            ASSERT_EQ(FirstNonZeroByteWith(level, bytes.data(), from, to), first)
-                                << fixtures::KernelName(level) << " length " << length << " range " << from << ".."
-                                << to << " bytes " << a << ", " << b;
-                            ASSERT_EQ(LastNonZeroByteWith(level, bytes.data(), from, to), last)
-                                << fixtures::KernelName(level) << " length " << length << " range " << from << ".."
-                                << to << " bytes " << a << ", " << b;
+                        const int32_t first = kPlainKernels.firstNonZeroByte(bytes.data(), from, to);
+                        const int32_t last = kPlainKernels.lastNonZeroByte(bytes.data(), from, to);
+                        for (const KernelSet* row : rows) {
+                            ASSERT_EQ(row->firstNonZeroByte(bytes.data(), from, to), first)
+                                << row->name << " length " << length << " range " << from << ".." << to << " bytes "
+                                << a << ", " << b;
+                            ASSERT_EQ(row->lastNonZeroByte(bytes.data(), from, to), last)
+                                << row->name << " length " << length << " range " << from << ".." << to << " bytes "
+                                << a << ", " << b;
                         }
                     };
                     check(-1, -1);
@@ -295,11 +312,13 @@ TEST(NonZeroByteSearch, LongLinesAgreeWithByteSearch) {
             for (int trial = 0; trial < 200; ++trial) {
                 const int at = trial == 0 ? -1 : static_cast<int>(random() % static_cast<unsigned>(length));
                 if (at >= 0) bytes[static_cast<std::size_t>(at)] = static_cast<unsigned char>(1 + random() % 255);
-                for (const int16_t level : fixtures::KernelLevels()) {
-                    ASSERT_EQ(FirstNonZeroByteWith(level, bytes.data(), 0, length),
-                              FirstNonZeroByteBytewise(bytes.data(), 0, length));
-                    ASSERT_EQ(LastNonZeroByteWith(level, bytes.data(), 0, length),
-                              LastNonZeroByteBytewise(bytes.data(), 0, length));
+                for (const KernelSet* row : fixtures::KernelRows()) {
+                    ASSERT_EQ(row->firstNonZeroByte(bytes.data(), 0, length),
+                              kPlainKernels.firstNonZeroByte(bytes.data(), 0, length))
+                        << row->name;
+                    ASSERT_EQ(row->lastNonZeroByte(bytes.data(), 0, length),
+                              kPlainKernels.lastNonZeroByte(bytes.data(), 0, length))
+                        << row->name;
                 }
                 if (at >= 0) bytes[static_cast<std::size_t>(at)] = 0;
             }
@@ -328,13 +347,14 @@ const ByteSpanCase kByteSpanCases[] = {
 };
 
 TEST(FindByteSpan, WorkedCases) {
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const ByteSpanCase& c : kByteSpanCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << kernels->name << " kernels");
         GuardedBytes bytes(c.bytes);
         const WorkingLine line{bytes.data(), c.pixelCount, c.leadingBlank, c.trailingBlank};
         int32_t first = -1;
         int32_t last = -1;
-        EXPECT_EQ(FindByteSpan(line, c.shift, first, last), c.result);
+        EXPECT_EQ(FindByteSpan(line, c.shift, first, last, *kernels), c.result);
         EXPECT_EQ(first, c.firstByte);
         EXPECT_EQ(last, c.lastByte);
     }
@@ -351,10 +371,12 @@ TEST(FindByteSpan, BlankByCountsReadsNothing) {
         {none.data(), 32767, 0, 32767},
         {none.data(), 0, 0, 0},
     };
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const WorkingLine& line : lines) {
+        SCOPED_TRACE(kernels->name);
         int32_t first = -1;
         int32_t last = -1;
-        EXPECT_EQ(FindByteSpan(line, 2, first, last), kLineBlank);
+        EXPECT_EQ(FindByteSpan(line, 2, first, last, *kernels), kLineBlank);
         EXPECT_EQ(first, 0);
         EXPECT_EQ(last, 0);
     }
@@ -363,18 +385,20 @@ TEST(FindByteSpan, BlankByCountsReadsNothing) {
 TEST(FindByteSpan, WidestLinesKeepTheirLastByte) {
     GuardedBytes bytes(4096);  // 32,767 one-bit pixels
     bytes[4095] = 0x02;      // pixel 32,766, the last one
-    int32_t first = -1;
-    int32_t last = -1;
-    EXPECT_EQ(FindByteSpan(WorkingLine{bytes.data(), 32767, 0, 0}, 3, first, last), kLineHasData);
-    EXPECT_EQ(first, 4095);
-    EXPECT_EQ(last, 4095);
-
     GuardedBytes wide(16384);  // 32,768 four-bit pixels, more than 16 bits can count
     wide[0] = 0x10;
     wide[16383] = 0x01;
-    EXPECT_EQ(FindByteSpan(WorkingLine{wide.data(), 32768, 0, 0}, 1, first, last), kLineHasData);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(last, 16383);
+    for (const KernelSet* kernels : fixtures::KernelRows()) {
+        SCOPED_TRACE(kernels->name);
+        int32_t first = -1;
+        int32_t last = -1;
+        EXPECT_EQ(FindByteSpan(WorkingLine{bytes.data(), 32767, 0, 0}, 3, first, last, *kernels), kLineHasData);
+        EXPECT_EQ(first, 4095);
+        EXPECT_EQ(last, 4095);
+        EXPECT_EQ(FindByteSpan(WorkingLine{wide.data(), 32768, 0, 0}, 1, first, last, *kernels), kLineHasData);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 16383);
+    }
 }
 
 TEST(ZeroFill, ClearsExactlyTheCountAndIgnoresNothingToDo) {

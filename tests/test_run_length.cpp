@@ -1,9 +1,9 @@
 // Proves that the coder produces the exact groups its rules ask for (literal
 // growth, pairs, runs over 128), that its output decodes back to the input,
 // never uses 0x80 as a control byte and never exceeds n + ceil(n / 126), that
-// the vector coder gives the plain coder's bytes for every input, reading
-// and writing nothing outside its buffers, and that the decoder these checks
-// rely on names the offset of malformed input.
+// the coder of every row of the kernel table gives the plain row's bytes for
+// every input, reading and writing nothing outside its buffers, and that the
+// decoder these checks rely on names the offset of malformed input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decoder/run_length_decoder.h"
+#include "encode/kernel_table.h"
 #include "encode/run_length.h"
 #include "support/encode_fixtures.h"
 
@@ -220,24 +221,35 @@ TEST(EncodeRuns, RandomRunStructuredInputsRoundTrip) {
 
 // ------------------------------------------------- fast against plain --
 
-// Codes `input` with both coders, each reading from a buffer that ends (or,
-// placed the other way, starts) at a guard page and writing into one of
-// exactly EncodedBound bytes that ends at one; true when the bytes agree.
+// The coders to compare with the plain row's: each other one of the rows
+// this processor runs, once.
+std::vector<const KernelSet*> FastCoders() {
+    std::vector<const KernelSet*> rows = fixtures::RowsWithDistinct(&KernelSet::encodeRuns);
+    rows.erase(rows.begin());  // the plain row
+    return rows;
+}
+
+// Codes `input` with every fast coder and the plain one, each reading from a
+// buffer that ends (or, placed the other way, starts) at a guard page and
+// writing into one of exactly EncodedBound bytes that ends at one; true when
+// the bytes agree.
 ::testing::AssertionResult FastMatchesPlain(const Bytes& input, fixtures::Guard guard = fixtures::Guard::kAfter) {
     const auto n = static_cast<uint16_t>(input.size());
     const GuardedBytes guardedInput(input, guard);
     const auto bound = static_cast<std::size_t>(EncodedBound(n));
-    GuardedBytes fast(bound);
     GuardedBytes plain(bound);
-    const uint16_t fastBytes = EncodeRuns(fast.data(), guardedInput.data(), n);
-    const uint16_t plainBytes = EncodeRunsPlain(plain.data(), guardedInput.data(), n);
-    if (fastBytes == plainBytes && std::equal(fast.data(), fast.data() + fastBytes, plain.data())) {
-        return ::testing::AssertionSuccess();
+    const uint16_t plainBytes = kPlainKernels.encodeRuns(plain.data(), guardedInput.data(), n);
+    static const std::vector<const KernelSet*> coders = FastCoders();
+    for (const KernelSet* row : coders) {
+        GuardedBytes fast(bound);
+        const uint16_t fastBytes = row->encodeRuns(fast.data(), guardedInput.data(), n);
+        if (fastBytes == plainBytes && std::equal(fast.data(), fast.data() + fastBytes, plain.data())) continue;
+        Bytes fastOut(fast.data(), fast.data() + fastBytes);
+        Bytes plainOut(plain.data(), plain.data() + plainBytes);
+        return ::testing::AssertionFailure() << row->name << " coder, input " << ToHex(input) << "\n fast  "
+                                             << ToHex(fastOut) << "\n plain " << ToHex(plainOut);
     }
-    Bytes fastOut(fast.data(), fast.data() + fastBytes);
-    Bytes plainOut(plain.data(), plain.data() + plainBytes);
-    return ::testing::AssertionFailure() << "input " << ToHex(input) << "\n fast  " << ToHex(fastOut)
-                                         << "\n plain " << ToHex(plainOut);
+    return ::testing::AssertionSuccess();
 }
 
 // Inputs of every length 0..300 (every remainder of the vector widths)
@@ -328,6 +340,8 @@ struct GuardedArenas {
     static constexpr std::size_t kBytes = 4096;
     GuardedBytes input{kBytes}, fast{kBytes}, plain{kBytes};
 
+    const std::vector<const KernelSet*> coders = FastCoders();
+
     ::testing::AssertionResult Check(const Bytes& bytes) {
         const auto n = static_cast<uint16_t>(bytes.size());
         unsigned char* in = input.data() + kBytes - bytes.size();
@@ -335,14 +349,15 @@ struct GuardedArenas {
         const auto bound = static_cast<std::size_t>(EncodedBound(n));
         unsigned char* fastOut = fast.data() + kBytes - bound;
         unsigned char* plainOut = plain.data() + kBytes - bound;
-        const uint16_t fastBytes = EncodeRuns(fastOut, in, n);
-        const uint16_t plainBytes = EncodeRunsPlain(plainOut, in, n);
-        if (fastBytes == plainBytes && std::equal(fastOut, fastOut + fastBytes, plainOut)) {
-            return ::testing::AssertionSuccess();
+        const uint16_t plainBytes = kPlainKernels.encodeRuns(plainOut, in, n);
+        for (const KernelSet* row : coders) {
+            const uint16_t fastBytes = row->encodeRuns(fastOut, in, n);
+            if (fastBytes == plainBytes && std::equal(fastOut, fastOut + fastBytes, plainOut)) continue;
+            return ::testing::AssertionFailure() << row->name << " coder, input " << ToHex(bytes) << "\n fast  "
+                                                 << ToHex(Bytes(fastOut, fastOut + fastBytes)) << "\n plain "
+                                                 << ToHex(Bytes(plainOut, plainOut + plainBytes));
         }
-        return ::testing::AssertionFailure() << "input " << ToHex(bytes) << "\n fast  "
-                                             << ToHex(Bytes(fastOut, fastOut + fastBytes)) << "\n plain "
-                                             << ToHex(Bytes(plainOut, plainOut + plainBytes));
+        return ::testing::AssertionSuccess();
     }
 };
 

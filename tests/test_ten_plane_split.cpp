@@ -11,6 +11,7 @@
 
 #include "core/band_block.h"
 #include "decoder/run_length_decoder.h"
+#include "encode/kernel_table.h"
 #include "encode/line_record.h"
 #include "encode/ten_plane_split.h"
 #include "support/encode_fixtures.h"
@@ -30,9 +31,9 @@ constexpr const int16_t* kTenPlaneOutShift = LayoutOf(kTenPlaneLayout).outShift;
 // A ten-plane context whose line buffers are GuardedBytess of the size page
 // setup gives them, filled with kUntouched.
 struct TenPlanes {
-    TenPlanes(int32_t lineWidth, int16_t splitVariant, int16_t kernels = kKernelsPlain)
+    TenPlanes(int32_t lineWidth, int16_t splitVariant, const KernelSet& kernels = kPlainKernels)
         : context(fixtures::MakeContext()) {
-        context->kernelLevel = kernels;
+        context->speed.kernels = &kernels;
         context->planeLayout = 6;
         context->planeCount = 10;
         context->inputPlaneCount = 5;
@@ -99,10 +100,10 @@ const SplitCase kSplitCases[] = {
 };
 
 TEST(SplitTenPlanes, WorkedCases) {
-    for (const int16_t kernels : fixtures::KernelLevels())
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const SplitCase& c : kSplitCases) {
-        SCOPED_TRACE(testing::Message() << c.name << ", " << fixtures::KernelName(kernels) << " kernels");
-        TenPlanes split(16, c.splitVariant, kernels);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << kernels->name << " kernels");
+        TenPlanes split(16, c.splitVariant, *kernels);
         GuardedBytes bytes(c.bytes);
         split.line.planes[c.inputPlane] = CallerPlane{bytes.data(), c.pixelCount, c.leadingBlank, c.trailingBlank};
         split.Split();
@@ -153,10 +154,10 @@ TEST(SplitTenPlanes, PlanesWithoutPixelsAreBlankAndUntouched) {
         {"empty span of the widest line", false, true, 32767, 0, 32767},
         {"empty span inside the line", false, false, 4, 3, 1},
     };
-    for (const int16_t kernels : fixtures::KernelLevels())
+    for (const KernelSet* kernels : fixtures::KernelRows())
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << ", " << fixtures::KernelName(kernels) << " kernels");
-        TenPlanes split(32767, 1, kernels);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << kernels->name << " kernels");
+        TenPlanes split(32767, 1, *kernels);
         GuardedBytes bytes(stray);
         unsigned char* data = c.nullData ? nullptr : c.noBytes ? none.data() : bytes.data();
         split.line.lineNumber = 21;
@@ -226,10 +227,10 @@ TEST(ConvertPlaneLine, AgreesWithPixelConversion) {
 TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
     constexpr uint32_t kSeed = 2718u;
     std::mt19937 random(kSeed);
-    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     for (int trial = 0; trial < 1500; ++trial) {
         const int16_t variant = static_cast<int16_t>(1 + random() % 2);
-        const int16_t kernels = levels[static_cast<std::size_t>(trial) % levels.size()];
+        const KernelSet& kernels = *rows[static_cast<std::size_t>(trial) % rows.size()];
         TenPlanes split(300, variant, kernels);
         std::vector<GuardedBytes> inputs;
         std::vector<Bytes> masked;
@@ -268,8 +269,8 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
         split.Split();
 
         auto where = [&] {
-            return testing::Message() << "seed " << kSeed << " trial " << trial << ", "
-                                      << fixtures::KernelName(kernels) << " kernels";
+            return testing::Message() << "seed " << kSeed << " trial " << trial << ", " << kernels.name
+                                      << " kernels";
         };
         for (int i = 0; i < 5; ++i) ASSERT_EQ(inputs[static_cast<std::size_t>(i)].Bytes(), masked[static_cast<std::size_t>(i)]) << where() << " input " << i;
         for (int j = 0; j < 10; ++j) {
@@ -306,9 +307,9 @@ TEST(SplitTenPlanes, RandomLinesMatchTheModel) {
 // bits, 8,192 at 2 bits): no count wraps, no line turns blank or short, and
 // the record coded from it decodes back to the whole converted line.
 TEST(SplitTenPlanes, WidestLine) {
-    for (const int16_t kernels : fixtures::KernelLevels()) {
-    SCOPED_TRACE(fixtures::KernelName(kernels));
-    TenPlanes split(32767, 1, kernels);
+    for (const KernelSet* kernels : fixtures::KernelRows()) {
+    SCOPED_TRACE(kernels->name);
+    TenPlanes split(32767, 1, *kernels);
     Bytes level8(16384, 0x88);  // C: every pixel at level 8, pixel 32,767 absent
     level8.back() = 0x80;
     Bytes level7(16384, 0x77);  // Y
@@ -347,7 +348,7 @@ TEST(SplitTenPlanes, WidestLine) {
         if (e.blankState == kLineBlank) continue;
 
         fixtures::BandBlockFixture band(5 + LineRecordBound(current));
-        AppendLineRecord(current, band.block, working.data);
+        AppendLineRecord(current, band.block, working.data, *kernels);
         const Bytes body = fixtures::Body(band.block);
         Bytes decoded;
         const decoder::DecodeResult result = decoder::DecodeLineRecord(body.data(), body.size(), 0, decoded);
@@ -357,14 +358,14 @@ TEST(SplitTenPlanes, WidestLine) {
     }
 }
 
-// The byte-shuffle conversions (SSSE3, AVX2) against the pixel-at-a-time
-// one, for every output plane of both sets, inputs of every length 0..300
-// (every remainder of the 16-, 32- and 64-byte steps) holding every byte
-// value, in buffers that end at a guard page: the input as long as its
-// count, the output as long as the converted line.
+// The conversion of every kernel row (a table entry a byte, the byte
+// shuffles of SSSE3 and AVX2) against the pixel-at-a-time one, for every
+// output plane of both sets, inputs of every length 0..300 (every remainder
+// of the 16-, 32- and 64-byte steps) holding every byte value, in buffers
+// that end at a guard page: the input as long as its count, the output as
+// long as the converted line.
 TEST(ConvertPlaneLine, ByteShuffleAgreesWithPixelConversion) {
-    const int16_t fastest = fixtures::KernelLevels().back();
-    if (fastest < kKernelsSsse3) GTEST_SKIP() << "no SSSE3";
+    const std::vector<const KernelSet*> rows = fixtures::RowsWithDistinct(&KernelSet::convertPlaneLine);
     std::mt19937 random(1616u);
     for (int16_t variant : {int16_t{1}, int16_t{2}}) {
         for (int plane = 0; plane < 10; ++plane) {
@@ -377,19 +378,16 @@ TEST(ConvertPlaneLine, ByteShuffleAgreesWithPixelConversion) {
                 const int32_t count = static_cast<int32_t>(length);
                 const auto outputBytes = static_cast<std::size_t>(ConvertedBytes(count, 1, outShift));
                 const GuardedBytes guardedInput(input);
-                GuardedBytes shuffled(outputBytes);
                 GuardedBytes byPixel(outputBytes);
                 ConvertPlaneLineByPixel(byPixel.data(), guardedInput.data(), count, 1, outShift, variant, plane);
-                ASSERT_EQ(ConvertPlaneLineSsse3(shuffled.data(), guardedInput.data(), count, 1, outShift, variant, plane),
-                          static_cast<int32_t>(outputBytes));
-                ASSERT_EQ(ToHex(shuffled.Bytes()), ToHex(byPixel.Bytes()))
-                    << "SSSE3, variant " << variant << " plane " << plane << " input " << ToHex(input);
-                if (fastest < kKernelsAvx2) continue;
-                GuardedBytes wide(outputBytes);
-                ASSERT_EQ(ConvertPlaneLineAvx2(wide.data(), guardedInput.data(), count, 1, outShift, variant, plane),
-                          static_cast<int32_t>(outputBytes));
-                ASSERT_EQ(ToHex(wide.Bytes()), ToHex(byPixel.Bytes()))
-                    << "AVX2, variant " << variant << " plane " << plane << " input " << ToHex(input);
+                for (const KernelSet* row : rows) {
+                    GuardedBytes converted(outputBytes);
+                    ASSERT_EQ(row->convertPlaneLine(converted.data(), guardedInput.data(), count, 1, outShift, variant,
+                                                    plane),
+                              static_cast<int32_t>(outputBytes));
+                    ASSERT_EQ(ToHex(converted.Bytes()), ToHex(byPixel.Bytes()))
+                        << row->name << ", variant " << variant << " plane " << plane << " input " << ToHex(input);
+                }
             }
         }
     }
@@ -465,17 +463,17 @@ SplitResult SplitWith(TenPlanes& split, int16_t variant, const std::vector<Rando
     return result;
 }
 
-// The split of every kernel level against the plain one on random lines of
+// The split of every kernel row against the plain one on random lines of
 // up to 600 pixels (every remainder of the vector steps) and of up to
 // 32,767, each caller buffer ending, or starting, at a guard page.
 TEST(SplitTenPlanes, EveryKernelLevelMatchesThePlainSplit) {
     constexpr uint32_t kSeed = 909u;
     std::mt19937 random(kSeed);
-    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     std::vector<std::unique_ptr<TenPlanes>> narrow, wide;
-    for (const int16_t kernels : levels) {
-        narrow.push_back(std::make_unique<TenPlanes>(600, 1, kernels));
-        wide.push_back(std::make_unique<TenPlanes>(32767, 1, kernels));
+    for (const KernelSet* kernels : rows) {
+        narrow.push_back(std::make_unique<TenPlanes>(600, 1, *kernels));
+        wide.push_back(std::make_unique<TenPlanes>(32767, 1, *kernels));
     }
     for (int trial = 0; trial < 4000; ++trial) {
         const bool widest = trial % 100 == 0;
@@ -486,9 +484,9 @@ TEST(SplitTenPlanes, EveryKernelLevelMatchesThePlainSplit) {
         for (const RandomInput& line : lines) inputs.emplace_back(line.bytes.size(), trial % 3 == 0 ? Guard::kBefore : Guard::kAfter);
         auto& splits = widest ? wide : narrow;
         const SplitResult plain = SplitWith(*splits[0], variant, lines, inputs);
-        for (std::size_t l = 1; l < levels.size(); ++l) {
+        for (std::size_t l = 1; l < rows.size(); ++l) {
             ASSERT_TRUE(SplitWith(*splits[l], variant, lines, inputs) == plain)
-                << "seed " << kSeed << " trial " << trial << ", " << fixtures::KernelName(levels[l]) << " kernels";
+                << "seed " << kSeed << " trial " << trial << ", " << rows[l]->name << " kernels";
         }
     }
 }
@@ -496,19 +494,19 @@ TEST(SplitTenPlanes, EveryKernelLevelMatchesThePlainSplit) {
 // Line after line in the same contexts, as a page runs: buffers zero-filled
 // and their extents known at the start, as page setup leaves them; wide and
 // narrow lines, dense, sparse and blank ones follow each other. After every
-// line each level's buffers are byte for byte those of the plain split,
+// line each row's buffers are byte for byte those of the plain split,
 // which rewrites every byte of the converted line.
 TEST(SplitTenPlanes, BuffersClearedByTheirExtentMatchThePlainSplit) {
     constexpr uint32_t kSeed = 4711u;
     std::mt19937 random(kSeed);
-    const std::vector<int16_t> levels = fixtures::KernelLevels();
+    const std::vector<const KernelSet*> rows = fixtures::KernelRows();
     std::vector<std::unique_ptr<TenPlanes>> splits;
-    for (const int16_t kernels : levels) {
-        splits.push_back(std::make_unique<TenPlanes>(2000, 1, kernels));
+    for (const KernelSet* kernels : rows) {
+        splits.push_back(std::make_unique<TenPlanes>(2000, 1, *kernels));
         for (int j = 0; j < 10; ++j) {
             GuardedBytes& buffer = splits.back()->buffers[static_cast<std::size_t>(j)];
             std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
-            splits.back()->context->lineBufferExtent[j] = BufferExtent{0, 0, true};
+            splits.back()->context->speed.lineBufferExtent[j] = BufferExtent{0, 0, true};
         }
     }
     for (int line = 0; line < 3000; ++line) {
@@ -534,9 +532,9 @@ TEST(SplitTenPlanes, BuffersClearedByTheirExtentMatchThePlainSplit) {
             }
             results.push_back(result);
         }
-        for (std::size_t l = 1; l < levels.size(); ++l) {
+        for (std::size_t l = 1; l < rows.size(); ++l) {
             ASSERT_TRUE(results[l] == results[0])
-                << "seed " << kSeed << " line " << line << ", " << fixtures::KernelName(levels[l]) << " kernels";
+                << "seed " << kSeed << " line " << line << ", " << rows[l]->name << " kernels";
         }
     }
 }

@@ -78,14 +78,10 @@ struct PlaneState {
     int16_t ternaryPacked;   // 1: 3-level data packed five pixels to a byte
 };
 
-// The kernels a context runs. OutputOpen picks the fastest the processor
-// has; every level gives the same bytes, and the tests compare them.
-enum KernelLevel : int16_t {
-    kKernelsPlain = 0,  // the reference kernels, a byte or a table entry at a time
-    kKernelsSse2 = 1,   // 16-byte vectors, which every x86-64 processor has
-    kKernelsSsse3 = 2,  // and the byte shuffle for the ten-plane split
-    kKernelsAvx2 = 3,   // and 32-byte vectors for the span search
-};
+// The kernels a context runs: a row of the kernel table
+// (encode/kernel_table.h). OutputOpen picks the fastest the processor has;
+// every row gives the same bytes, and the tests compare them.
+struct KernelSet;
 
 // What the last producing call did, read by OutputCompleteThree.
 enum ProduceKind : int16_t {
@@ -109,6 +105,31 @@ struct BufferExtent {
     bool known;
 };
 
+// What makes a job fast, and nothing else: none of it changes an output
+// byte, a status or a refusal. Any row of the kernel table gives the plain
+// row's bytes, and each other field has a value that is always right (0, or
+// an extent not known) and others that only spare work: the fit check of a
+// line that must fit, a prefetch, which is a hint, or clearing bytes that are
+// 0 already.
+struct SpeedState {
+    // The kernels the context runs, a row of the kernel table that OutputOpen
+    // picked for the processor.
+    const KernelSet* kernels;
+    // 1 when no line the caller can send can overflow a band or staging
+    // block of the page (EveryLineFits), so that lines skip the fit check.
+    int16_t everyLineFits;
+    // 1 when a plane line of the page's width is long enough to be worth
+    // prefetching (kPrefetchMinBytes or more).
+    int16_t prefetchLines;
+    // What each output plane's line buffer may hold, so that the ten-plane
+    // split clears only bytes that an earlier line wrote.
+    BufferExtent lineBufferExtent[kMaxPlanes];
+    // The address of each input plane's last line, from which the next
+    // line's is guessed for prefetching (0: none yet). A hint only: a stale
+    // value costs a wasted prefetch, nothing more.
+    std::uintptr_t lastLineAddress[kMaxInputPlanes];
+};
+
 // The context's working descriptor of a plane line: the caller's PlaneLine
 // with its counts widened, so that a count derived from a 32,767-pixel line
 // (a ten-plane output line holds up to 32,768 pixels) never wraps.
@@ -122,7 +143,10 @@ struct WorkingLine {
 }  // namespace inkband
 
 // The per-job record. Declared in the global namespace, where the public
-// header names it.
+// header names it. The test snapshot of what a refused call must leave as
+// it was (tests/support/context_snapshot.cpp) names every field of it and of
+// its records, and stops compiling when one is added without a decision
+// there.
 struct OutputContext {
     inkband::ChunkPool* chunkPool;
     int16_t planeBlockCount;  // band blocks per plane: 0 before any page, then 1
@@ -131,9 +155,6 @@ struct OutputContext {
     inkband::OutputBlock commandBlock;  // head of the command chain
     inkband::WorkingLine lines[inkband::kMaxPlanes];  // working line descriptors
     int16_t linesPerBand;
-    // 1 when no line the caller can send can overflow a band or staging
-    // block of the page (EveryLineFits), so that lines skip the fit check.
-    int16_t everyLineFits;
     int16_t produceKind;
     int16_t headerState;
     int16_t lastPlaneSet;
@@ -156,15 +177,8 @@ struct OutputContext {
     // Where the writers of a call look for their next reserved command
     // block: every block before it has been written.
     inkband::OutputBlock* commandTake;
-    int16_t kernelLevel;  // a KernelLevel
-    inkband::BufferExtent lineBufferExtent[inkband::kMaxPlanes];
-    // 1 when a plane line of the page's width is long enough to be worth
-    // prefetching (kPrefetchMinBytes or more).
-    int16_t prefetchLines;
-    // The address of each input plane's last line, from which the next
-    // line's is guessed for prefetching (0: none yet). A hint only: a stale
-    // value costs a wasted prefetch, nothing more.
-    std::uintptr_t lastLineAddress[inkband::kMaxInputPlanes];
+    // Speed only: no output byte depends on it.
+    inkband::SpeedState speed;
 };
 
 namespace inkband {

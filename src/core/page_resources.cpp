@@ -10,15 +10,15 @@ bool HasPageResources(const OutputContext& context) noexcept {
 }
 
 void ReleasePageResources(OutputContext& context) noexcept {
-    context.everyLineFits = 0;
-    context.prefetchLines = 0;
+    context.speed.everyLineFits = 0;
+    context.speed.prefetchLines = 0;
     for (int i = 0; i < kMaxPlanes; ++i) FreeBlockChain(context.planes[i].bandBlock);
     for (int i = 0; i < kMaxPlanes; ++i) {
         ReleaseAndClear(context.staging[i].base);
         context.staging[i].cursor = nullptr;
         context.staging[i].used = 0;
         ReleaseAndClear(context.lineBuffers[i]);
-        context.lineBufferExtent[i] = BufferExtent{0, 0, false};
+        context.speed.lineBufferExtent[i] = BufferExtent{0, 0, false};
     }
 }
 

@@ -155,17 +155,11 @@ static_assert(kTernaryPackTable[0x3FF] == 0 && kTernaryPackTable[0x2AA] == 242);
 // The packed bytes overwrite the start of the line: packed byte n is written
 // after input bytes up to n + n / 4 + 1 have been read, so nothing is
 // overwritten before it is used.
-void PackTernaryLine(WorkingLine& line, int16_t level) noexcept {
-    if (level == kKernelsPlain) {
-        PackLine<GroupLoop::kBytes>(line);
-    } else if (level >= kKernelsSsse3) {
-        PackLine<GroupLoop::kVectors>(line);
-    } else {
-        PackLine<GroupLoop::kWords>(line);
-    }
-}
-
 void PackTernaryLinePlain(WorkingLine& line) noexcept { PackLine<GroupLoop::kBytes>(line); }
+
+void PackTernaryLineByWord(WorkingLine& line) noexcept { PackLine<GroupLoop::kWords>(line); }
+
+void PackTernaryLineSsse3(WorkingLine& line) noexcept { PackLine<GroupLoop::kVectors>(line); }
 
 ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternaryPacked) noexcept {
     const WorkingLine line{plane.data, plane.pixelCount, plane.leadingBlank, plane.trailingBlank};
@@ -182,13 +176,15 @@ ByteRange CapturedByteRange(const CallerPlane& plane, int16_t shift, bool ternar
 void CapturePackedPlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept {
     const CallerPlane& caller = line.planes[plane];
     WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
-    if (!IsBlankLine(working)) PackTernaryLine(working, context.kernelLevel);
-    StoreCapturedPlane(context, plane, working, place);
+    const KernelSet& kernels = *context.speed.kernels;
+    if (!IsBlankLine(working)) kernels.packTernaryLine(working);
+    StoreCapturedPlane(context, plane, working, place, kernels);
 }
 
 void CaptureLine(OutputContext& context, const CallerLine& line, const LinePlace& place) noexcept {
     const int planeCount = InputPlaneCount(context);
-    for (int i = 0; i < planeCount; ++i) CapturePlane(context, line, place, i);
+    const KernelSet& kernels = *context.speed.kernels;
+    for (int i = 0; i < planeCount; ++i) CapturePlane(context, line, place, i, kernels);
 }
 
 }  // namespace inkband

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
+#include "core/band_place.h"
 #include "core/output_context.h"
+#include "encode/kernel_set.h"
 #include "encode/pixel_span.h"
 #include "encode/raster_line.h"
 
@@ -19,68 +20,47 @@ extern const std::array<unsigned char, 1024> kTernaryPackTable;
 // 3-level planes arrive at 2 bits per pixel.
 inline constexpr int32_t kTernaryShift = 2;
 
-// Packs the declared span of a 3-level, 2-bit plane line in place and updates
-// its counts (pixelCount = 4 * packed bytes, leadingBlank = 4 * leading zero
+// The packings of the kernel rows (encode/kernel_table.h). Each packs the
+// declared span of a 3-level, 2-bit plane line in place and updates its
+// counts (pixelCount = 4 * packed bytes, leadingBlank = 4 * leading zero
 // bytes, trailingBlank 0). Clears the whole bytes in front of the span. A
 // line without a pixel to code (IsBlankLine) packs to nothing: its counts
 // become 0 and no byte is read or written.
-// The kernels of `level` (a KernelLevel): the plain ones take a window at a
-// time from single bytes, SSE2 reads each group of five bytes with one
-// 8-byte load, SSSE3 packs twenty bytes into sixteen with vectors.
-void PackTernaryLine(WorkingLine& line, int16_t level = kKernelsSse2) noexcept;
-
-// The plain packing: the reference for every level.
+//
+// The plain packing, a window at a time from single bytes: the reference.
 void PackTernaryLinePlain(WorkingLine& line) noexcept;
-
-// Where a line lies: its number, its band and its line in the band; worked
-// out once per line and given to every plane.
-struct LinePlace {
-    int32_t lineNumber;
-    int32_t bandIndex;
-    int16_t lineInBand;
-};
-
-inline LinePlace PlaceOf(int32_t lineNumber, int16_t linesPerBand) noexcept {
-    const int32_t perBand = linesPerBand > 0 ? linesPerBand : 1;
-    // Bands of 8 or 16 lines, the only heights there are: a shift and a
-    // mask instead of a division.
-    if (lineNumber >= 0 && (perBand & (perBand - 1)) == 0) {
-        const int shift = std::countr_zero(static_cast<uint32_t>(perBand));
-        return {lineNumber, lineNumber >> shift, static_cast<int16_t>(lineNumber & (perBand - 1))};
-    }
-    return {lineNumber, lineNumber / perBand, static_cast<int16_t>(lineNumber % perBand)};
-}
-
-// Sets lineInBand, lineNumber and bandIndex of `position`.
-inline void PlaceLine(LinePosition& position, const LinePlace& place) noexcept {
-    position.lineNumber = place.lineNumber;
-    position.bandIndex = place.bandIndex;
-    position.lineInBand = place.lineInBand;
-}
+// Each group of five bytes read with one 8-byte load (the SSE2 row).
+void PackTernaryLineByWord(WorkingLine& line) noexcept;
+// Twenty bytes packed into sixteen with vectors: only on a processor with
+// SSSE3.
+void PackTernaryLineSsse3(WorkingLine& line) noexcept;
 
 // Stores the captured plane line of input plane `plane`: its descriptor and
-// where its non-zero bytes lie.
-inline void StoreCapturedPlane(OutputContext& context, int plane, const WorkingLine& working,
-                               const LinePlace& place) noexcept {
+// where its non-zero bytes lie, found with the span search of `kernels`.
+inline void StoreCapturedPlane(OutputContext& context, int plane, const WorkingLine& working, const LinePlace& place,
+                               const KernelSet& kernels) noexcept {
     // A line without a pixel to code is blank; its bytes are not read.
     int32_t first = 0;
     int32_t last = 0;
-    const int16_t blankState = FindByteSpan(working, context.planes[plane].shift, first, last, context.kernelLevel);
+    const int16_t blankState = FindByteSpan(working, context.planes[plane].shift, first, last, kernels);
     context.lines[plane] = working;
     context.planes[plane].current = LinePosition{static_cast<uint32_t>(first), static_cast<uint32_t>(last),
                                                  place.lineInBand, place.lineNumber, place.bandIndex, blankState};
 }
 
-// CapturePlane for a plane packed five pixels to a byte. Out of line, so
-// that the descriptor of every other plane line stays in registers.
+// CapturePlane for a plane packed five pixels to a byte, with the context's
+// kernels. Out of line, so that the descriptor of every other plane line
+// stays in registers.
 void CapturePackedPlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept;
 
 // Fills lines[plane] and planes[plane].current of input plane `plane` from
 // `line`, which lies at `place`: the descriptor points at the caller's
 // bytes; a plane marked ternaryPacked (2-bit) is packed in place first. A
 // plane line without a pixel to code is blank and its bytes are not touched.
-// Inline, as it runs for every plane of every line.
-inline void CapturePlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane) noexcept {
+// The span search is that of `kernels`, the context's. Inline, as it runs
+// for every plane of every line.
+inline void CapturePlane(OutputContext& context, const CallerLine& line, const LinePlace& place, int plane,
+                         const KernelSet& kernels) noexcept {
     const PlaneState& state = context.planes[plane];
     // Packing is defined for 2-bit data; page setup marks no other depth.
     if (state.ternaryPacked != 0 && state.shift == kTernaryShift) {
@@ -89,10 +69,10 @@ inline void CapturePlane(OutputContext& context, const CallerLine& line, const L
     }
     const CallerPlane& caller = line.planes[plane];
     const WorkingLine working{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
-    StoreCapturedPlane(context, plane, working, place);
+    StoreCapturedPlane(context, plane, working, place, kernels);
 }
 
-// CapturePlane for every input plane.
+// CapturePlane for every input plane, with the context's kernels.
 void CaptureLine(OutputContext& context, const CallerLine& line, const LinePlace& place) noexcept;
 
 inline void CaptureLine(OutputContext& context, const CallerLine& line) noexcept {

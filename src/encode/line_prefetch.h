@@ -23,13 +23,13 @@ inline constexpr int32_t kCacheLineBytes = 64;
 // address and the last one's, and keeps this line's address for the next
 // call.
 inline void PrefetchNextLine(OutputContext& context, const CallerLine& line) noexcept {
-    if (context.prefetchLines == 0) return;
+    if (context.speed.prefetchLines == 0) return;
     const int inputs = InputPlaneCount(context);
     for (int i = 0; i < inputs; ++i) {
         const CallerPlane& plane = line.planes[i];
         const auto here = reinterpret_cast<std::uintptr_t>(plane.data);
-        const std::uintptr_t before = context.lastLineAddress[i];
-        context.lastLineAddress[i] = here;
+        const std::uintptr_t before = context.speed.lastLineAddress[i];
+        context.speed.lastLineAddress[i] = here;
         if (here == 0 || before == 0) continue;
         const int16_t shift = context.planes[i].shift;
         const int32_t low = plane.leadingBlank >> shift;

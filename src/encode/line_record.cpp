@@ -5,6 +5,7 @@
 
 #include "core/band_block.h"
 #include "core/wire_format.h"
+#include "encode/kernel_table.h"
 #include "encode/run_length.h"
 
 namespace inkband {
@@ -53,18 +54,37 @@ int32_t RangeRecordBound(ByteRange bytes) noexcept {
     return bytes.low + 1 < bytes.end ? std::max(atLow, record(bytes.low + 1)) : atLow;
 }
 
+bool EveryLineFits(const OutputContext& context) noexcept {
+    if (context.planeCount <= 0 || context.linesPerBand <= 0) return false;
+    int32_t worst = 0;
+    for (int i = 0; i < context.inputPlaneCount && i < kMaxPlanes; ++i) {
+        const int16_t shift = context.planes[i].shift;
+        if (shift < 0) return false;
+        const int32_t bound = WorstQuickRecordBound(shift);
+        if (bound > worst) worst = bound;
+    }
+    const int32_t need = kBandHeaderBytes + context.linesPerBand * worst;
+    for (int i = 0; i < context.planeCount && i < kMaxPlanes; ++i) {
+        if (context.staging[i].base == nullptr || context.staging[i].capacity < need) return false;
+        for (const OutputBlock* block = &context.planes[i].bandBlock; block != nullptr; block = block->next) {
+            if (block->base == nullptr || block->capacity < need) return false;
+        }
+    }
+    return true;
+}
+
 // Record of a line with data, first non-zero byte F, last L:
 //   +------------------------------+----------------------+----+
 //   | zero prefix for bytes 0..F-1 | groups of bytes F..L | 80 |
 //   +------------------------------+----------------------+----+
 // Bytes after L are not coded. A blank line is the single byte 80.
-void AppendDataRecord(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes,
-                      int16_t level) noexcept {
+template <std::size_t kRow>
+void AppendDataRecordOf(const LinePosition& position, OutputBlock& block, const unsigned char* lineBytes) noexcept {
+    constexpr auto encodeRuns = kKernelTable[kRow].encodeRuns;
     const int32_t first = static_cast<int32_t>(position.firstByte);
     int32_t written = WriteZeroPrefix(block.cursor, first);
     const auto span = static_cast<uint16_t>(SpanBytes(position));
-    written += level == kKernelsPlain ? EncodeRunsPlain(block.cursor + written, lineBytes + first, span)
-                                      : EncodeRuns(block.cursor + written, lineBytes + first, span);
+    written += encodeRuns(block.cursor + written, lineBytes + first, span);
     block.cursor[written++] = kRecordEnd;
     block.cursor += written;
     AddBandBodyLength(block, written);
@@ -83,8 +103,15 @@ void AppendBlankRecords(OutputBlock& block, int32_t count) noexcept {
 
 void AppendLineToBand(OutputContext& context) noexcept {
     const int planeCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
-    const int16_t level = context.kernelLevel;
-    for (int i = 0; i < planeCount; ++i) AppendPlaneLine(context, i, level);
+    const KernelSet& kernels = *context.speed.kernels;
+    for (int i = 0; i < planeCount; ++i) AppendPlaneLine(context, i, kernels);
 }
+
+// Every row's instantiations (kernel_table.h names them in the rows).
+static_assert(kKernelTable.size() == 4, "an instantiation of AppendDataRecordOf for every row");
+template void AppendDataRecordOf<0>(const LinePosition&, OutputBlock&, const unsigned char*) noexcept;
+template void AppendDataRecordOf<1>(const LinePosition&, OutputBlock&, const unsigned char*) noexcept;
+template void AppendDataRecordOf<2>(const LinePosition&, OutputBlock&, const unsigned char*) noexcept;
+template void AppendDataRecordOf<3>(const LinePosition&, OutputBlock&, const unsigned char*) noexcept;
 
 }  // namespace inkband

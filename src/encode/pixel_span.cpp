@@ -291,20 +291,8 @@ int32_t LastNonZeroByteAvx2(const unsigned char* bytes, int32_t from, int32_t to
 }
 #endif
 
-int32_t FirstNonZeroByteWith(int16_t level, const unsigned char* bytes, int32_t from, int32_t to) noexcept {
-    if (level >= kKernelsAvx2) return FirstNonZeroByteAvx2(bytes, from, to);
-    if (level == kKernelsPlain) return FirstNonZeroByteBytewise(bytes, from, to);
-    return FirstNonZeroByte(bytes, from, to);
-}
-
-int32_t LastNonZeroByteWith(int16_t level, const unsigned char* bytes, int32_t from, int32_t to) noexcept {
-    if (level >= kKernelsAvx2) return LastNonZeroByteAvx2(bytes, from, to);
-    if (level == kKernelsPlain) return LastNonZeroByteBytewise(bytes, from, to);
-    return LastNonZeroByte(bytes, from, to);
-}
-
 int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& start, int16_t& count,
-                      int16_t level) noexcept {
+                      const KernelSet& kernels) noexcept {
     const int32_t shift = ShiftForBits(bitsPerPixel);
     if (data == nullptr || shift < 0 || start < 0 || count < 0) return -1;
     if (static_cast<int16_t>(start + count) < 0) return -1;  // ends beyond pixel 32,767
@@ -331,7 +319,7 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
     int32_t firstIndex = headByte;
     unsigned firstValue = rangeByte(headByte);
     if (firstValue == 0 && tailByte > headByte) {
-        firstIndex = FirstNonZeroByteWith(level, data, headByte + 1, tailByte);
+        firstIndex = kernels.firstNonZeroByte(data, headByte + 1, tailByte);
         firstValue = rangeByte(firstIndex);  // firstIndex is tailByte when none was found
     }
     if (firstValue == 0) {
@@ -344,7 +332,7 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
     int32_t lastIndex = tailByte;
     unsigned lastValue = rangeByte(tailByte);
     if (lastValue == 0) {
-        lastIndex = LastNonZeroByteWith(level, data, firstIndex + 1, tailByte);
+        lastIndex = kernels.lastNonZeroByte(data, firstIndex + 1, tailByte);
         if (lastIndex <= firstIndex) lastIndex = firstIndex;
         lastValue = rangeByte(lastIndex);
     }
@@ -356,11 +344,11 @@ int16_t FindPixelSpan(const unsigned char* data, int16_t bitsPerPixel, int16_t& 
 }
 
 int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_t* start, int16_t* count,
-                         unsigned char* edgeBytes, int16_t level) noexcept {
+                         unsigned char* edgeBytes, const KernelSet& kernels) noexcept {
     if (start == nullptr || count == nullptr || edgeBytes == nullptr) return -1;
     edgeBytes[0] = 0;
     edgeBytes[1] = 0;
-    if (FindPixelSpan(data, bitsPerPixel, *start, *count, level) != 0) return -1;
+    if (FindPixelSpan(data, bitsPerPixel, *start, *count, kernels) != 0) return -1;
     if (*count == 0) {
         *start = 0;
         return 0;
@@ -389,23 +377,6 @@ int16_t PixelSpanToBytes(const unsigned char* data, int16_t bitsPerPixel, int16_
     edgeBytes[0] = static_cast<unsigned char>(head);
     edgeBytes[1] = static_cast<unsigned char>(tail);
     return 0;
-}
-
-int16_t FindByteSpan(const WorkingLine& line, int16_t shift, int32_t& firstByte, int32_t& lastByte,
-                     int16_t level) noexcept {
-    firstByte = 0;
-    lastByte = 0;
-    // An empty declared span holds no pixel to code, whatever its bytes hold.
-    if (IsBlankLine(line)) return kLineBlank;
-    const int32_t spanEnd = line.pixelCount - line.trailingBlank;
-
-    const int32_t low = line.leadingBlank >> shift;
-    const int32_t high = (spanEnd - 1) >> shift;
-    const int32_t first = FirstNonZeroByteWith(level, line.data, low, high + 1);
-    if (first > high) return kLineBlank;
-    firstByte = first;
-    lastByte = LastNonZeroByteWith(level, line.data, first, high + 1);
-    return kLineHasData;
 }
 
 void ZeroFill(unsigned char* bytes, int32_t count) noexcept {

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/band_place.h"
 #include "core/byte_vectors.h"
 
 #if INKBAND_HAVE_SSE2 && defined(__GNUC__)
@@ -11,6 +12,7 @@
 #define INKBAND_HAVE_SSSE3 0
 #endif
 
+#include "encode/kernel_table.h"
 #include "encode/line_capture.h"
 #include "encode/pixel_span.h"
 
@@ -340,17 +342,23 @@ ByteRange SplitByteRange(const CallerPlane& plane, int16_t inShift, int16_t outS
 
 namespace {
 
+// The split's steps are instantiated for each row kRow of the kernel table
+// and call the row's kernels directly.
+
 // Output plane j of a non-blank input line of `inputBytes` bytes, converted
-// in full (the plain kernels): the whole line is converted, then searched.
+// in full (the plain kernels, and any input that is not 4-bit): the whole
+// line is converted, then searched.
+template <std::size_t kRow>
 void ConvertWholeLine(OutputContext& context, int j, const unsigned char* input, int32_t inputBytes,
                       int16_t inShift) noexcept {
+    constexpr const KernelSet& kernels = kKernelTable[kRow];
     WorkingLine& output = context.lines[j];
     LinePosition& current = context.planes[j].current;
     const int16_t outShift = context.planes[j].outShift;
     int32_t outputBytes = 0;
     if (output.data != nullptr) {
-        outputBytes = ConvertPlaneLine(output.data, input, inputBytes, inShift, outShift, context.splitVariant, j);
-        context.lineBufferExtent[j].known = false;
+        outputBytes = kernels.convertPlaneLine(output.data, input, inputBytes, inShift, outShift, context.splitVariant, j);
+        context.speed.lineBufferExtent[j].known = false;
     }
     // Up to 32,768 pixels for a 32,767-pixel line: kept in 32 bits.
     output.pixelCount = outputBytes << outShift;
@@ -358,7 +366,7 @@ void ConvertWholeLine(OutputContext& context, int j, const unsigned char* input,
     output.trailingBlank = 0;
     int32_t first = 0;
     int32_t last = 0;
-    current.blankState = FindByteSpan(output, outShift, first, last, kKernelsPlain);
+    current.blankState = FindByteSpan(output, outShift, first, last, kernels);
     current.firstByte = static_cast<uint32_t>(first);
     current.lastByte = static_cast<uint32_t>(last);
 }
@@ -378,13 +386,14 @@ void ClearStale(unsigned char* bytes, const BufferExtent& extent, int32_t from, 
 // 0 everywhere, code 0, so the output there is cleared, not converted, and
 // only the converted bytes are searched. Bytes that the buffer's extent
 // shows to be 0 already are not cleared again. 4-bit input only.
+template <std::size_t kRow>
 void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* input, int32_t inputBytes,
                          int32_t firstIn, int32_t lastIn) noexcept {
+    constexpr const KernelSet& kernels = kKernelTable[kRow];
     constexpr int16_t kInShift = 1;
     WorkingLine& output = context.lines[j];
     LinePosition& current = context.planes[j].current;
     const int16_t outShift = context.planes[j].outShift;
-    const int16_t level = context.kernelLevel;
     const int32_t outputBytes = output.data != nullptr ? ConvertedBytes(inputBytes, kInShift, outShift) : 0;
     output.pixelCount = outputBytes << outShift;
     output.leadingBlank = 0;
@@ -392,7 +401,7 @@ void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* inp
     MarkBlank(current);
     if (outputBytes == 0) return;
     unsigned char* bytes = output.data;
-    BufferExtent& extent = context.lineBufferExtent[j];
+    BufferExtent& extent = context.speed.lineBufferExtent[j];
     if (lastIn < firstIn && extent.known && extent.end <= extent.low) return;  // a clean buffer stays clean
     // Input byte m << k .. (m << k) + (1 << k) - 1 make output byte m.
     const int32_t k = outShift - kInShift;
@@ -402,10 +411,8 @@ void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* inp
         const int32_t inLow = firstIn & ~((1 << k) - 1);
         outLow = inLow >> k;
         const int32_t count = lastIn + 1 - inLow;
-        auto convert = level >= kKernelsAvx2    ? ConvertPlaneLineAvx2
-                       : level >= kKernelsSsse3 ? ConvertPlaneLineSsse3
-                                                : ConvertPlaneLine;
-        outEnd = outLow + convert(bytes + outLow, input + inLow, count, kInShift, outShift, context.splitVariant, j);
+        outEnd = outLow + kernels.convertPlaneLine(bytes + outLow, input + inLow, count, kInShift, outShift,
+                                                   context.splitVariant, j);
     }
     ClearStale(bytes, extent, 0, outLow);
     ClearStale(bytes, extent, outEnd, outputBytes);
@@ -421,19 +428,22 @@ void ConvertNonZeroBytes(OutputContext& context, int j, const unsigned char* inp
         }
     }
     if (outEnd == outLow) return;
-    const int32_t first = FirstNonZeroByteWith(level, bytes, outLow, outEnd);
+    const int32_t first = kernels.firstNonZeroByte(bytes, outLow, outEnd);
     if (first >= outEnd) return;
     current.blankState = kLineHasData;
     current.firstByte = static_cast<uint32_t>(first);
-    current.lastByte = static_cast<uint32_t>(LastNonZeroByteWith(level, bytes, first, outEnd));
+    current.lastByte = static_cast<uint32_t>(kernels.lastNonZeroByte(bytes, first, outEnd));
 }
 
-// Input plane i into its output planes i and i + 5.
+// Input plane i into its output planes i and i + 5, every byte up to the
+// last declared pixel converted (the row's splitConvertsWholeLines) or only
+// the non-zero ones.
+template <std::size_t kRow>
 void SplitInputPlane(OutputContext& context, const CallerPlane& caller, int i, int outputCount,
                      const LinePlace& place) noexcept {
+    constexpr const KernelSet& kernels = kKernelTable[kRow];
     const WorkingLine input{caller.data, caller.pixelCount, caller.leadingBlank, caller.trailingBlank};
     const int16_t inShift = context.planes[i].shift;
-    const int16_t level = context.kernelLevel;
 
     // The output descriptors take the caller's counts and keep their buffers.
     for (int j = i; j < outputCount; j += kTenPlaneInputs) {
@@ -453,7 +463,7 @@ void SplitInputPlane(OutputContext& context, const CallerPlane& caller, int i, i
     int16_t spanCount = static_cast<int16_t>(input.pixelCount - input.trailingBlank - input.leadingBlank);
     unsigned char edges[2];
     const bool spanFound =
-        PixelSpanToBytes(caller.data, static_cast<int16_t>(8 >> inShift), &spanStart, &spanCount, edges, level) == 0;
+        PixelSpanToBytes(caller.data, static_cast<int16_t>(8 >> inShift), &spanStart, &spanCount, edges, kernels) == 0;
     if (spanFound) {
         if (edges[0] != 0) caller.data[spanStart] = edges[0];
         if (edges[1] != 0) caller.data[spanStart + spanCount + 1] = edges[1];
@@ -464,8 +474,10 @@ void SplitInputPlane(OutputContext& context, const CallerPlane& caller, int i, i
     // Bytes up to the one holding the last declared pixel (at least 1).
     const int32_t inputBytes = ((input.pixelCount - input.trailingBlank - 1) >> inShift) + 1;
 
-    if (level == kKernelsPlain || inShift != 1) {
-        for (int j = i; j < outputCount; j += kTenPlaneInputs) ConvertWholeLine(context, j, caller.data, inputBytes, inShift);
+    if (kernels.splitConvertsWholeLines || inShift != 1) {
+        for (int j = i; j < outputCount; j += kTenPlaneInputs) {
+            ConvertWholeLine<kRow>(context, j, caller.data, inputBytes, inShift);
+        }
         return;
     }
     // Only the bytes from the first to the last non-zero one need converting;
@@ -477,8 +489,8 @@ void SplitInputPlane(OutputContext& context, const CallerPlane& caller, int i, i
     int32_t firstIn = inputBytes;
     int32_t lastIn = -1;
     if (!spanFound) {
-        firstIn = FirstNonZeroByteWith(level, caller.data, leadingBytes, inputBytes);
-        lastIn = firstIn < inputBytes ? LastNonZeroByteWith(level, caller.data, firstIn, inputBytes) : -1;
+        firstIn = kernels.firstNonZeroByte(caller.data, leadingBytes, inputBytes);
+        lastIn = firstIn < inputBytes ? kernels.lastNonZeroByte(caller.data, firstIn, inputBytes) : -1;
     } else if (edges[0] != 0) {
         firstIn = spanStart;
         lastIn = spanStart + spanCount + (edges[1] != 0 ? 1 : 0);
@@ -489,17 +501,25 @@ void SplitInputPlane(OutputContext& context, const CallerPlane& caller, int i, i
         lastIn = edge > lastIn ? edge : lastIn;
     }
     for (int j = i; j < outputCount; j += kTenPlaneInputs) {
-        ConvertNonZeroBytes(context, j, caller.data, inputBytes, firstIn, lastIn);
+        ConvertNonZeroBytes<kRow>(context, j, caller.data, inputBytes, firstIn, lastIn);
     }
 }
 
 }  // namespace
 
-void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
+template <std::size_t kRow>
+void SplitTenPlanesOf(OutputContext& context, const CallerLine& line) noexcept {
     const int outputCount = context.planeCount < kMaxPlanes ? context.planeCount : kMaxPlanes;
     const int inputCount = context.inputPlaneCount < kTenPlaneInputs ? context.inputPlaneCount : kTenPlaneInputs;
     const LinePlace place = PlaceOf(line.lineNumber, context.linesPerBand);
-    for (int i = 0; i < inputCount; ++i) SplitInputPlane(context, line.planes[i], i, outputCount, place);
+    for (int i = 0; i < inputCount; ++i) SplitInputPlane<kRow>(context, line.planes[i], i, outputCount, place);
 }
+
+// Every row's split (kernel_table.h names them in the rows).
+static_assert(kKernelTable.size() == 4, "an instantiation of SplitTenPlanesOf for every row");
+template void SplitTenPlanesOf<0>(OutputContext&, const CallerLine&) noexcept;
+template void SplitTenPlanesOf<1>(OutputContext&, const CallerLine&) noexcept;
+template void SplitTenPlanesOf<2>(OutputContext&, const CallerLine&) noexcept;
+template void SplitTenPlanesOf<3>(OutputContext&, const CallerLine&) noexcept;
 
 }  // namespace inkband

@@ -3,9 +3,11 @@
 // pixel into the output plane's line buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/output_context.h"
+#include "encode/kernel_set.h"
 #include "encode/pixel_span.h"
 #include "encode/raster_line.h"
 
@@ -30,13 +32,12 @@ int32_t ConvertPlaneLine(unsigned char* output, const unsigned char* input, int3
                          int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
 
 // The same conversion sixteen input bytes at a time with the byte shuffle:
-// only on a processor with SSSE3 (KernelLevel kKernelsSsse3 and above).
+// only on a processor with SSSE3.
 // Reads only input[0, inputBytes) and writes only the bytes it returns.
 int32_t ConvertPlaneLineSsse3(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
                               int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
 
-// The same 32 input bytes at a time: only on a processor with AVX2
-// (KernelLevel kKernelsAvx2).
+// The same 32 input bytes at a time: only on a processor with AVX2.
 int32_t ConvertPlaneLineAvx2(unsigned char* output, const unsigned char* input, int32_t inputBytes, int16_t inShift,
                              int16_t outShift, int16_t splitVariant, int outputPlane) noexcept;
 
@@ -51,12 +52,19 @@ int32_t ConvertPlaneLineByPixel(unsigned char* output, const unsigned char* inpu
 ByteRange SplitByteRange(const CallerPlane& plane, int16_t inShift, int16_t outShift) noexcept;
 
 // Fills lines[j], planes[j].current and lineBuffers[j] for all ten output
-// planes. Masks the span's edge pixels and clears the leading bytes of the
-// caller's non-blank planes in place. With the plain kernels every input
-// byte up to the last declared pixel is converted a table entry at a time;
-// with the others only the bytes from the first to the last non-zero one
-// are (with SSSE3, sixteen at a time) and the rest of the output is
-// cleared: the same bytes either way.
-void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept;
+// planes, and masks the span's edge pixels and clears the leading bytes of
+// the caller's non-blank planes in place, with the conversion and the span
+// search of row kRow of the kernel table, called directly: the row's
+// splitTenPlanes. The plain row converts every input byte up to the last
+// declared pixel; the others (splitConvertsWholeLines false) only the bytes
+// from the first to the last non-zero one, and clear the rest of the output
+// where it may hold an earlier line's bytes: the same bytes either way.
+template <std::size_t kRow>
+void SplitTenPlanesOf(OutputContext& context, const CallerLine& line) noexcept;
+
+// The split of the context's kernels.
+inline void SplitTenPlanes(OutputContext& context, const CallerLine& line) noexcept {
+    context.speed.kernels->splitTenPlanes(context, line);
+}
 
 }  // namespace inkband

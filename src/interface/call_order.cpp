@@ -108,22 +108,6 @@ const SequenceRow* DecidingRow(const SequenceState* sequence, int16_t op) noexce
 
 }  // namespace
 
-namespace {
-
-template <std::size_t kRows>
-constexpr SequenceTable MakeTable(const int16_t (&firstRow)[kSequenceOps], const SequenceRow (&rows)[kRows]) noexcept {
-    SequenceTable table{};
-    for (int op = 0; op < kSequenceOps; ++op) table.opFirstRow[op] = firstRow[op];
-    table.rows = rows;
-    table.rowCount = static_cast<int16_t>(kRows);
-    return table;
-}
-
-}  // namespace
-
-const SequenceTable kStandardSequenceTable = MakeTable(kStandardFirstRow, kStandardRows);
-const SequenceTable kFormFeedSequenceTable = MakeTable(kFormFeedFirstRow, kFormFeedRows);
-
 void StartSequence(SequenceState& sequence) noexcept {
     sequence.state = kStandardAwaitsSettings;
     sequence.tableSelect = 0;
@@ -138,11 +122,6 @@ void SwitchToFormFeedTable(SequenceState& sequence) noexcept {
     sequence.state = kFormFeedAwaitsSettings;
 }
 
-int16_t CheckSequence(const SequenceState* sequence, int16_t op) noexcept {
-    const SequenceRow* row = nullptr;
-    return CheckSequenceRow(sequence, op, row);
-}
-
 int16_t CheckSequenceRow(const SequenceState* sequence, int16_t op, const SequenceRow*& row) noexcept {
     row = nullptr;
     if (sequence == nullptr) return -1;
@@ -150,14 +129,6 @@ int16_t CheckSequenceRow(const SequenceState* sequence, int16_t op, const Sequen
     if (deciding == nullptr) return -1;
     if (deciding->fromState != -1) row = deciding;
     return deciding->result;
-}
-
-int16_t AdvanceSequence(SequenceState* sequence, int16_t op) noexcept {
-    if (sequence == nullptr) return -1;
-    const SequenceRow* row = DecidingRow(sequence, op);
-    if (row == nullptr || row->fromState == -1) return -1;
-    sequence->state = row->toState;
-    return 0;
 }
 
 }  // namespace inkband

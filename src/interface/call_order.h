@@ -1,8 +1,8 @@
 // The call-order state machine. Every entry point with an operation number
-// asks CheckSequence before it does anything and calls AdvanceSequence once
-// it has succeeded. Two constant tables say, per operation, from which states
-// it is allowed and which state it leads to. State numbers appear in this
-// file and call_order.cpp only.
+// asks CheckSequenceRow before it does anything and, once it has succeeded,
+// moves on by the row that admitted it (AdvanceByRow). Two constant tables
+// say, per operation, from which states it is allowed and which state it
+// leads to. State numbers appear in this file and call_order.cpp only.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +29,6 @@ struct SequenceRow {
     int16_t result;     // 0, or the refusal of a terminal row
 };
 
-struct SequenceTable {
-    int16_t opFirstRow[kSequenceOps];
-    const SequenceRow* rows;
-    int16_t rowCount;
-};
-
-extern const SequenceTable kStandardSequenceTable;
-extern const SequenceTable kFormFeedSequenceTable;
-
 // A new context's call order: the standard table, waiting for the settings
 // check.
 void StartSequence(SequenceState& sequence) noexcept;
@@ -51,16 +42,9 @@ bool AwaitsSettingsCheck(const SequenceState* sequence) noexcept;
 void SwitchToFormFeedTable(SequenceState& sequence) noexcept;
 
 // 0 when `op` is allowed in the current state, else the refusal (-256 or -1);
-// -1 without a SequenceState. Changes nothing.
-int16_t CheckSequence(const SequenceState* sequence, int16_t op) noexcept;
-
-// Moves to the op's next state and returns 0; -1 (nothing changed) when the
-// op is not allowed now or there is no SequenceState.
-int16_t AdvanceSequence(SequenceState* sequence, int16_t op) noexcept;
-
-// CheckSequence that also hands out the row admitting `op` (null with a
-// refusal), so that the entry point advances by it without a second look
-// at the table.
+// -1 without a SequenceState. Changes nothing. Hands out the row admitting
+// `op` (null with a refusal), so that the entry point advances by it without
+// a second look at the table.
 int16_t CheckSequenceRow(const SequenceState* sequence, int16_t op, const SequenceRow*& row) noexcept;
 
 // Moves to the state of `row`, which CheckSequenceRow gave for the current

@@ -2,19 +2,13 @@
 
 #include "core/output_block.h"
 #include "core/page_resources.h"
+#include "encode/kernel_table.h"
 #include "interface/call_order.h"
 #include "platform/cpu_features.h"
 #include "platform/memory.h"
 #include "stream/chunk_list.h"
 
 namespace inkband {
-
-int16_t FastestKernels() noexcept {
-    const CpuFeatures cpu = DetectCpuFeatures();
-    if (cpu.ssse3 && cpu.avx2) return kKernelsAvx2;
-    if (cpu.ssse3) return kKernelsSsse3;
-    return kKernelsSse2;
-}
 
 int16_t OpenContext(OutputContext** handle) noexcept {
     if (handle == nullptr) return OUTPUT_STATUS_OPEN_FAILED;
@@ -29,7 +23,7 @@ int16_t OpenContext(OutputContext** handle) noexcept {
         context->sequence = AllocateRecords<SequenceState>(1);
         if (context->sequence != nullptr) {
             StartSequence(*context->sequence);
-            context->kernelLevel = FastestKernels();
+            context->speed.kernels = &FastestKernels(DetectCpuFeatures());
             *handle = context;
             return OUTPUT_STATUS_OPENED;
         }

@@ -7,12 +7,9 @@
 
 namespace inkband {
 
-// The fastest kernels this processor runs (a KernelLevel).
-int16_t FastestKernels() noexcept;
-
 // Allocates a context with its chunk pool, first command block and call-order
 // record, and stores it in *handle: 512, or -32256 with nothing allocated.
-// The context runs the fastest kernels the processor has.
+// The context runs the fastest kernels the processor has, picked here once.
 int16_t OpenContext(OutputContext** handle) noexcept;
 
 // Releases the context and everything it owns; null is ignored.

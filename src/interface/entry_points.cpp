@@ -5,11 +5,11 @@
 #include "inkband/output.h"
 #include "interface/call_order.h"
 #include "interface/context_lifetime.h"
-#include "setup/page_setup.h"
 #include "setup/settings_check.h"
 #include "stream/completion.h"
 #include "stream/line_production.h"
 #include "stream/page_end.h"
+#include "stream/page_start.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int16_t OutputInitPart(OutputContext** handle, const JobSettings* settings) {
     const Admission admission = Admit(context, inkband::kOpInitPart);
     if (admission.status < 0) return admission.status;
     if (settings == nullptr) return OUTPUT_STATUS_BAD_ARGUMENT;
-    return Advanced(*context, admission, inkband::SetUpPage(*context, *settings));
+    return Advanced(*context, admission, inkband::StartPage(*context, *settings));
 }
 
 int16_t OutputProduceThree(OutputContext** handle, const RasterLine* line, ChunkList** chunks) {

@@ -60,7 +60,7 @@ bool AllocatePageBuffers(OutputContext& context, const PagePlan& plan) noexcept 
         const int32_t bytes = LineBufferBytes(shift, plan.lineWidth);
         context.lineBuffers[i] = static_cast<unsigned char*>(AllocateZeroed(static_cast<std::size_t>(bytes)));
         if (context.lineBuffers[i] == nullptr) return false;
-        context.lineBufferExtent[i] = BufferExtent{0, 0, true};  // zero-filled
+        context.speed.lineBufferExtent[i] = BufferExtent{0, 0, true};  // zero-filled
     }
     for (int i = 0; i < plan.layout->planeCount; ++i) {
         OutputBlock& band = context.planes[i].bandBlock;
@@ -119,11 +119,10 @@ int16_t SetUpPageInFull(OutputContext& context, const PagePlan& plan, bool formF
     }
     ResetLinePositions(context);
     context.linesPerBand = plan.entry->linesPerBand;
-    context.everyLineFits = EveryLineFits(context) ? 1 : 0;
-    context.prefetchLines = 0;
+    context.speed.prefetchLines = 0;
     for (int i = 0; i < plan.layout->inputPlaneCount; ++i) {
         // The line buffer holds one spare byte.
-        if (LineBufferBytes(plan.planes[i].shift, plan.lineWidth) - 1 >= kPrefetchMinBytes) context.prefetchLines = 1;
+        if (LineBufferBytes(plan.planes[i].shift, plan.lineWidth) - 1 >= kPrefetchMinBytes) context.speed.prefetchLines = 1;
     }
     context.produceKind = kProduceSetUp;
     context.headerState = 0;

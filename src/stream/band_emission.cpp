@@ -1,6 +1,7 @@
 #include "stream/band_emission.h"
 
 #include "core/band_block.h"
+#include "core/band_place.h"
 #include "core/output_block.h"
 #include "encode/line_record.h"
 #include "stream/chunk_list.h"
@@ -31,10 +32,10 @@ bool Selected(int16_t code, int plane, const PlaneLayout& layout) noexcept {
 void FillBand(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) {
         PlaneState& plane = context.planes[i];
-        const int32_t owed = context.linesPerBand - 1 - plane.committed.lineInBand;
+        const int32_t owed = LinesAfter(context.linesPerBand, plane.committed.lineInBand);
         if (owed <= 0) continue;
         AppendBlankRecords(BandBlockFor(context, i, plane.committed.bandIndex), owed);
-        plane.committed.lineInBand = static_cast<int16_t>(context.linesPerBand - 1);
+        plane.committed.lineInBand = LastLineInBand(context.linesPerBand);
     }
 }
 
@@ -77,11 +78,6 @@ void EmitBand(OutputContext& context, int32_t band) noexcept {
 void EmitBandsUpTo(OutputContext& context, int32_t first, int32_t limit) noexcept {
     if (context.planeCount == 0) return;  // no page: no band to send or count
     for (int32_t band = first; band < limit; ++band) EmitBand(context, band);
-}
-
-int32_t CommittedBandLimit(const OutputContext& context, int32_t band) noexcept {
-    const int32_t ringEnd = CommittedLine(context).bandIndex + context.planeBlockCount;
-    return ringEnd < band ? ringEnd : band;
 }
 
 OutputNeed EmitNeed(const OutputContext& context, int32_t bands) noexcept {

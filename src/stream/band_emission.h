@@ -20,11 +20,6 @@ void EmitBand(OutputContext& context, int32_t band) noexcept;
 // Sends bands `first` to `limit` - 1 in turn.
 void EmitBandsUpTo(OutputContext& context, int32_t first, int32_t limit) noexcept;
 
-// The limit up to which committed bands go out (or are emptied) when a line
-// of band `band` arrives: the bands of the ring from the committed band on,
-// but none at or beyond `band`.
-int32_t CommittedBandLimit(const OutputContext& context, int32_t band) noexcept;
-
 // What sending `bands` bands in a row can add: per band the skip commands
 // for the pending skip (which blank bands before it may have raised) and a
 // plane-set command, and a chunk per plane.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/band_block.h"
+#include "core/band_place.h"
 #include "core/output_block.h"
 #include "core/page_resources.h"
 #include "stream/band_emission.h"
@@ -56,7 +57,7 @@ void MoveStagedBand(OutputContext& context) noexcept {
             break;
         case kProduceFormFeed:
             if (context.planeCount > 0) {
-                ResetBandsUpTo(context, CommittedBandLimit(context, context.formFeedLines / context.linesPerBand));
+                ResetBandsUpTo(context, CommittedBandLimit(context, BandOfLine(context.formFeedLines, context.linesPerBand)));
             }
             break;
         default:

@@ -1,6 +1,7 @@
 #include "stream/line_production.h"
 
 #include "core/band_block.h"
+#include "core/band_place.h"
 #include "core/output_block.h"
 #include "encode/line_capture.h"
 #include "encode/line_prefetch.h"
@@ -84,9 +85,9 @@ ByteRange PlaneByteRange(const OutputContext& context, const CallerLine& line, i
 // the record) settles it for nearly every line, and only where it does not
 // is the exact bound of the plane's bytes used.
 bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, const LinePlace& place) noexcept {
-    if (context.everyLineFits != 0) return true;
+    if (context.speed.everyLineFits != 0) return true;
     const int32_t lineInBand = place.lineInBand;
-    const int32_t owedAfter = context.linesPerBand - 1 - lineInBand;
+    const int32_t owedAfter = LinesAfter(context.linesPerBand, lineInBand);
     const int planeCount = context.planeCount;
     const int inputPlaneCount = InputPlaneCount(context);
     int32_t quick[kMaxInputPlanes];
@@ -112,7 +113,7 @@ bool LineFits(OutputContext& context, const CallerLine& line, ProduceKind kind, 
         const PlaneState& plane = context.planes[i];
         const OutputBlock& block = BandBlockFor(context, i, first ? place.bandIndex : plane.committed.bandIndex);
         const int32_t before = first ? -1 : plane.committed.lineInBand;
-        if (!fits(i, block.capacity - (FillLength(block) + (lineInBand - before - 1) + owedAfter))) return false;
+        if (!fits(i, block.capacity - (FillLength(block) + LinesBetween(before, lineInBand) + owedAfter))) return false;
     }
     return true;
 }
@@ -138,7 +139,7 @@ void StartNewBand(OutputContext& context) noexcept {
     for (int i = 0; i < context.planeCount; ++i) {
         OutputBlock& staging = context.staging[i];
         AppendBlankRecords(staging, context.planes[i].current.lineInBand);
-        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, context.kernelLevel);
+        AppendLineRecord(context.planes[i].current, staging, context.lines[i].data, *context.speed.kernels);
         staging.used = FillLength(staging);
     }
     const int32_t currentBand = CurrentLine(context).bandIndex;
@@ -181,12 +182,12 @@ int16_t ProduceLine(OutputContext& context, const RasterLine& line, ChunkList** 
         // The common line: in one pass over the planes, each takes the
         // caller's bytes (packed in place where the plane is packed) and its
         // record goes into its band block.
-        const int16_t level = context.kernelLevel;
+        const KernelSet& kernels = *context.speed.kernels;
         // Outside the ten-plane layout output plane i is input plane i.
         const int planeCount = InputPlaneCount(context);
         for (int i = 0; i < planeCount; ++i) {
-            CapturePlane(context, caller, place, i);
-            AppendPlaneLine(context, i, level);
+            CapturePlane(context, caller, place, i, kernels);
+            AppendPlaneLine(context, i, kernels);
         }
     } else {
         // Capture the line, rewriting packed and ten-plane input in place.

@@ -1,5 +1,6 @@
 #include "stream/page_end.h"
 
+#include "core/band_place.h"
 #include "core/output_block.h"
 #include "core/page_resources.h"
 #include "stream/band_emission.h"
@@ -64,7 +65,7 @@ int16_t FlushPage(OutputContext& context, ChunkList** chunks) noexcept {
     ResetChunks(*context.chunkPool);
     context.produceKind = kProduceFlush;
     if (plan.header) SendJobHeader(context);
-    if (plan.band) SendLastBand(context, CommittedLine(context).bandIndex + context.planeBlockCount);
+    if (plan.band) SendLastBand(context, BandRingEnd(context));
     if (plan.formFeed) SendFormFeed(context);
     PublishChunks(*context.chunkPool, chunks);
     return OUTPUT_STATUS_OK;
@@ -81,7 +82,7 @@ int16_t FormFeedPage(OutputContext& context, ChunkList** chunks, int32_t pageLin
     context.formFeedLines = pageLines;
     if (pageSetUp) {
         // Only a band that lies wholly within the page length is sent.
-        SendLastBand(context, CommittedBandLimit(context, pageLines / context.linesPerBand));
+        SendLastBand(context, CommittedBandLimit(context, BandOfLine(pageLines, context.linesPerBand)));
     }
     PublishChunks(*context.chunkPool, chunks);
     return OUTPUT_STATUS_OK;

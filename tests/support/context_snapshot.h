@@ -1,6 +1,9 @@
 // Everything of a job that a refused call must leave as it was: the call
-// order, the per-page fields, every plane's positions and block contents,
-// the command chain and the chunk list.
+// order, the per-page fields, the speed-only fields, every plane's positions
+// and block contents, the command chain and the chunk list. Every field of
+// the context and of its records is either in it or named as left out, with
+// the reason, and a field added without either fails to compile
+// (context_snapshot.cpp).
 #pragma once
 
 #include <cstdint>

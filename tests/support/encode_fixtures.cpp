@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "core/band_block.h"
-#include "interface/context_lifetime.h"
+#include "encode/kernel_table.h"
+#include "platform/cpu_features.h"
 
 namespace inkband::fixtures {
 
@@ -30,22 +31,19 @@ int32_t BodyBytes(const OutputBlock& block) { return static_cast<int32_t>(block.
 
 std::vector<unsigned char> Body(const OutputBlock& block) { return {block.base + 5, block.cursor}; }
 
-std::unique_ptr<OutputContext> MakeContext() { return std::make_unique<OutputContext>(); }
-
-std::vector<int16_t> KernelLevels() {
-    std::vector<int16_t> levels;
-    for (int16_t level = kKernelsPlain; level <= FastestKernels(); ++level) levels.push_back(level);
-    return levels;
+std::unique_ptr<OutputContext> MakeContext() {
+    auto context = std::make_unique<OutputContext>();
+    context->speed.kernels = &kPlainKernels;
+    return context;
 }
 
-const char* KernelName(int16_t level) {
-    switch (level) {
-        case kKernelsPlain: return "plain";
-        case kKernelsSse2: return "SSE2";
-        case kKernelsSsse3: return "SSSE3";
-        case kKernelsAvx2: return "AVX2";
-        default: return "?";
+std::vector<const KernelSet*> KernelRows() {
+    const CpuFeatures cpu = DetectCpuFeatures();
+    std::vector<const KernelSet*> rows;
+    for (const KernelSet& row : kKernelTable) {
+        if (Runs(cpu, row)) rows.push_back(&row);
     }
+    return rows;
 }
 
 std::vector<unsigned char> PackPixels(const std::vector<int>& pixels, int bits) {

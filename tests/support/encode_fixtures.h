@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/output_context.h"
+#include "encode/kernel_set.h"
 #include "support/guarded_buffer.h"
 
 namespace inkband::fixtures {
@@ -53,14 +54,25 @@ int32_t HeaderLength(const OutputBlock& block);
 int32_t BodyBytes(const OutputBlock& block);
 std::vector<unsigned char> Body(const OutputBlock& block);
 
-// A zero-filled context (it runs the plain kernels, KernelLevel 0).
+// A zero-filled context running the plain kernels.
 std::unique_ptr<OutputContext> MakeContext();
 
-// Every KernelLevel this processor runs, the plain kernels first.
-std::vector<int16_t> KernelLevels();
+// Every row of the kernel table this processor runs, in the table's order:
+// the plain row first.
+std::vector<const KernelSet*> KernelRows();
 
-// "plain", "SSE2", "SSSE3", "AVX2".
-const char* KernelName(int16_t level);
+// The rows of KernelRows() whose member `kernel` differs from every earlier
+// row's, the plain row first: each kernel of that kind once.
+template <typename Kernel>
+std::vector<const KernelSet*> RowsWithDistinct(Kernel KernelSet::*kernel) {
+    std::vector<const KernelSet*> rows;
+    for (const KernelSet* row : KernelRows()) {
+        bool seen = false;
+        for (const KernelSet* earlier : rows) seen = seen || earlier->*kernel == row->*kernel;
+        if (!seen) rows.push_back(row);
+    }
+    return rows;
+}
 
 // Packs pixel values at `bits` bits per pixel, first pixel in the top bits
 // of byte 0; the last byte is padded with zero pixels.
