@@ -10,8 +10,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A problem with a chunk list that a module must never hand out; empty when
-// the list is sound.
+// Whether a chunk list is one a module may hand out, with the bytes it
+// covers. The check runs on every line, so it builds no text; what is wrong
+// is told by ChunkListProblem.
+inline bool SoundChunkList(const ChunkList* list, uint64_t& bytes) {
+    if (list == nullptr || list->count < 0 || (list->count > 0 && list->chunks == nullptr)) return false;
+    uint64_t total = 0;
+    for (int i = 0; i < list->count; ++i) {
+        const Chunk& chunk = list->chunks[i];
+        if (chunk.data == nullptr || chunk.length == 0 || chunk.length >= 65536) return false;
+        total += chunk.length;
+    }
+    bytes = total;
+    return true;
+}
+
+// What is wrong with a chunk list that SoundChunkList refused.
 std::string ChunkListProblem(const ChunkList* list) {
     if (list == nullptr) return "no chunk list";
     if (list->count < 0 || (list->count > 0 && list->chunks == nullptr)) {
@@ -44,7 +58,7 @@ int16_t Retrying(ModuleJob& job, Call call, int16_t noMemory = OUTPUT_STATUS_NO_
     return status;
 }
 
-void Report(ModuleJob& job, CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
+inline void Report(ModuleJob& job, CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
     if (job.observe) job.observe(CallReport{call, job.page, lineNumber, status, list});
 }
 
@@ -57,25 +71,58 @@ bool Fail(ModuleJob& job, CallKind call, int16_t status, const std::string& what
     return false;
 }
 
-std::string Returned(CallKind call, const std::string& what) { return std::string(CallName(call)) + " returned " + what; }
-
-// A call with a plain status: `expected` or a failure.
-bool Expect(ModuleJob& job, CallKind call, int16_t status, int16_t expected = OUTPUT_STATUS_OK) {
-    Report(job, call, 0, status, nullptr);
-    if (status == expected) return true;
-    return Fail(job, call, status, Returned(call, std::to_string(status)));
+// The failures, out of the way of the calls that succeed: every line takes
+// these paths' checks, and only a failing one builds a text.
+[[gnu::noinline, gnu::cold]] bool FailStatus(ModuleJob& job, CallKind call, int16_t status) {
+    return Fail(job, call, status, std::string(CallName(call)) + " returned " + std::to_string(status));
 }
 
-// A producing call: its list is checked, sent, then completed.
-bool Deliver(ModuleJob& job, CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
-    Report(job, call, lineNumber, status, status == OUTPUT_STATUS_OK ? list : nullptr);
-    if (status != OUTPUT_STATUS_OK) return Fail(job, call, status, Returned(call, std::to_string(status)));
-    const std::string problem = ChunkListProblem(list);
-    if (!problem.empty()) return Fail(job, call, 0, Returned(call, problem));
-    if (job.send && !job.send(*list)) return Fail(job, call, 0, "the chunks could not be sent");
-    for (int i = 0; i < list->count; ++i) job.bytes += list->chunks[i].length;
+[[gnu::noinline, gnu::cold]] bool FailChunkList(ModuleJob& job, CallKind call, const ChunkList* list) {
+    return Fail(job, call, 0, std::string(CallName(call)) + " returned " + ChunkListProblem(list));
+}
+
+[[gnu::noinline, gnu::cold]] bool FailSend(ModuleJob& job, CallKind call) {
+    return Fail(job, call, 0, "the chunks could not be sent");
+}
+
+// A call with a plain status: `expected` or a failure.
+inline bool Expect(ModuleJob& job, CallKind call, int16_t status, int16_t expected = OUTPUT_STATUS_OK) {
+    Report(job, call, 0, status, nullptr);
+    return status == expected || FailStatus(job, call, status);
+}
+
+// A producing call: its list is checked, sent, then completed. A job that
+// nobody watches (no timing, no observer, no retries) takes the path
+// without their checks, since every line takes it.
+template <bool kWatched = true>
+inline bool Deliver(ModuleJob& job, CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
+    if constexpr (kWatched) Report(job, call, lineNumber, status, status == OUTPUT_STATUS_OK ? list : nullptr);
+    if (status != OUTPUT_STATUS_OK) return FailStatus(job, call, status);
+    uint64_t bytes = 0;
+    if (!SoundChunkList(list, bytes)) return FailChunkList(job, call, list);
+    if (job.send && !job.send(*list)) return FailSend(job, call);
+    job.bytes += bytes;
     job.chunks += list->count;
+    if constexpr (!kWatched) {
+        const int16_t completed = job.entry->completeThree(&job.handle);
+        return completed == OUTPUT_STATUS_OK || FailStatus(job, CallKind::kComplete, completed);
+    }
     return Expect(job, CallKind::kComplete, Timed(job, [&] { return job.entry->completeThree(&job.handle); }));
+}
+
+template <bool kWatched>
+bool Produce(ModuleJob& job, const RasterLine& line) {
+    ChunkList* list = nullptr;
+    const auto produce = [&] { return job.entry->produceThree(&job.handle, &line, &list); };
+    int16_t status = 0;
+    if constexpr (kWatched) {
+        status = Retrying(job, produce);
+    } else {
+        status = produce();
+    }
+    if (!Deliver<kWatched>(job, CallKind::kProduce, line.lineNumber, status, list)) return false;
+    ++job.lines;
+    return true;
 }
 
 // The page end of either kind, or the last flush of a form-feed job.
@@ -121,11 +168,8 @@ bool StartPage(ModuleJob& job, const JobSettings& settings) {
 
 bool ProduceLine(ModuleJob& job, const RasterLine& line) {
     if (!job.ok()) return false;
-    ChunkList* list = nullptr;
-    const int16_t status = Retrying(job, [&] { return job.entry->produceThree(&job.handle, &line, &list); });
-    if (!Deliver(job, CallKind::kProduce, line.lineNumber, status, list)) return false;
-    ++job.lines;
-    return true;
+    if (job.timed || job.observe || job.retryAfterNoMemory) return Produce<true>(job, line);
+    return Produce<false>(job, line);
 }
 
 bool EndPage(ModuleJob& job, int32_t pageLines) {
