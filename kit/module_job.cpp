@@ -10,33 +10,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether a chunk list is one a module may hand out, with the bytes it
-// covers. The check runs on every line, so it builds no text; what is wrong
-// is told by ChunkListProblem.
-inline bool SoundChunkList(const ChunkList* list, uint64_t& bytes) {
-    if (list == nullptr || list->count < 0 || (list->count > 0 && list->chunks == nullptr)) return false;
-    uint64_t total = 0;
+// What a chunk list holds that a module must never hand out: nothing, or
+// the bytes it covers. The check runs on every line, so it builds no text;
+// ChunkListProblem says what is wrong.
+struct ListCheck {
+    enum Fault { kSound, kNoList, kBadCount, kBadChunk } fault;
+    int chunk;       // the bad chunk
+    uint64_t bytes;  // of a sound list
+};
+
+inline ListCheck CheckChunkList(const ChunkList* list) {
+    if (list == nullptr) return {ListCheck::kNoList, 0, 0};
+    if (list->count < 0 || (list->count > 0 && list->chunks == nullptr)) return {ListCheck::kBadCount, 0, 0};
+    uint64_t bytes = 0;
     for (int i = 0; i < list->count; ++i) {
         const Chunk& chunk = list->chunks[i];
-        if (chunk.data == nullptr || chunk.length == 0 || chunk.length >= 65536) return false;
-        total += chunk.length;
+        if (chunk.data == nullptr || chunk.length == 0 || chunk.length >= 65536) return {ListCheck::kBadChunk, i, 0};
+        bytes += chunk.length;
     }
-    bytes = total;
-    return true;
+    return {ListCheck::kSound, 0, bytes};
 }
 
-// What is wrong with a chunk list that SoundChunkList refused.
-std::string ChunkListProblem(const ChunkList* list) {
-    if (list == nullptr) return "no chunk list";
-    if (list->count < 0 || (list->count > 0 && list->chunks == nullptr)) {
-        return "a chunk list of " + std::to_string(list->count) + " chunks";
-    }
-    for (int i = 0; i < list->count; ++i) {
-        const Chunk& chunk = list->chunks[i];
-        if (chunk.data == nullptr || chunk.length == 0 || chunk.length >= 65536) {
-            return "chunk " + std::to_string(i) + " of length " + std::to_string(chunk.length) +
+std::string ChunkListProblem(const ChunkList* list, const ListCheck& check) {
+    switch (check.fault) {
+        case ListCheck::kNoList: return "no chunk list";
+        case ListCheck::kBadCount: return "a chunk list of " + std::to_string(list->count) + " chunks";
+        case ListCheck::kBadChunk: {
+            const Chunk& chunk = list->chunks[check.chunk];
+            return "chunk " + std::to_string(check.chunk) + " of length " + std::to_string(chunk.length) +
                    (chunk.data == nullptr ? " at null" : "");
         }
+        case ListCheck::kSound: break;
     }
     return "";
 }
@@ -77,8 +81,8 @@ bool Fail(ModuleJob& job, CallKind call, int16_t status, const std::string& what
     return Fail(job, call, status, std::string(CallName(call)) + " returned " + std::to_string(status));
 }
 
-[[gnu::noinline, gnu::cold]] bool FailChunkList(ModuleJob& job, CallKind call, const ChunkList* list) {
-    return Fail(job, call, 0, std::string(CallName(call)) + " returned " + ChunkListProblem(list));
+[[gnu::noinline, gnu::cold]] bool FailChunkList(ModuleJob& job, CallKind call, const ChunkList* list, const ListCheck& check) {
+    return Fail(job, call, 0, std::string(CallName(call)) + " returned " + ChunkListProblem(list, check));
 }
 
 [[gnu::noinline, gnu::cold]] bool FailSend(ModuleJob& job, CallKind call) {
@@ -98,10 +102,10 @@ template <bool kWatched = true>
 inline bool Deliver(ModuleJob& job, CallKind call, int32_t lineNumber, int16_t status, const ChunkList* list) {
     if constexpr (kWatched) Report(job, call, lineNumber, status, status == OUTPUT_STATUS_OK ? list : nullptr);
     if (status != OUTPUT_STATUS_OK) return FailStatus(job, call, status);
-    uint64_t bytes = 0;
-    if (!SoundChunkList(list, bytes)) return FailChunkList(job, call, list);
+    const ListCheck check = CheckChunkList(list);
+    if (check.fault != ListCheck::kSound) return FailChunkList(job, call, list, check);
     if (job.send && !job.send(*list)) return FailSend(job, call);
-    job.bytes += bytes;
+    job.bytes += check.bytes;
     job.chunks += list->count;
     if constexpr (!kWatched) {
         const int16_t completed = job.entry->completeThree(&job.handle);
