@@ -30,4 +30,15 @@ inline constexpr unsigned char kBand = 'F';
 // Where a raster skip's band count lies: two bytes, the high one first.
 inline constexpr std::size_t kRasterSkipCountOffset = kFrameBytes;
 
+// Whether `bytes` begin with a whole job header, as every stream does.
+inline bool BeginsWithJobHeader(const unsigned char* bytes, std::size_t length) {
+    const unsigned char header[kJobHeaderBytes - 1] = {kEsc, kOpen, kJobStart, 0x01, 0x00, 0x01,
+                                                       kEsc, kOpen, kBandHeight, 0x01, 0x00};
+    if (length < kJobHeaderBytes) return false;
+    for (std::size_t i = 0; i + 1 < kJobHeaderBytes; ++i) {
+        if (bytes[i] != header[i]) return false;
+    }
+    return bytes[kJobHeaderBytes - 1] == 8 || bytes[kJobHeaderBytes - 1] == 16;
+}
+
 }  // namespace inkband::decoder

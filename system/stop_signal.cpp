@@ -12,7 +12,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 namespace {
 
-const char* volatile removeOnStop = nullptr;
+const char* volatile removeOnStop[2] = {nullptr, nullptr};
 volatile pid_t children[2] = {-1, -1};
 
 extern "C" void OnStop(int signal) {
@@ -20,9 +20,13 @@ extern "C" void OnStop(int signal) {
     for (const pid_t child : children) {
         if (child > 0) kill(child, SIGTERM);
     }
-    const char* path = removeOnStop;
-    if (path != nullptr) {
+    bool removed = false;
+    for (const char* path : removeOnStop) {
+        if (path == nullptr) continue;
         unlink(path);
+        removed = true;
+    }
+    if (removed) {
         std::signal(signal, SIG_DFL);
         raise(signal);
     }
@@ -41,7 +45,7 @@ void StopOnSignals(std::initializer_list<int> signals) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void RemoveOnStop(const char* path) { removeOnStop = path; }
+void RemoveOnStop(int slot, const char* path) { removeOnStop[slot] = path; }
 
 void PassStopTo(int slot, pid_t child) { children[slot] = child; }
 

@@ -1,7 +1,7 @@
 // The stop flag of a program whose job stops between two module calls when
 // it is told to (SIGINT, SIGTERM): the handler notes the signal, passes it
-// on to the children it was given, and, while a file is named to it (an
-// output not yet complete), removes that file and ends the program by the
+// on to the children it was given, and, while files are named to it
+// (outputs not yet complete), removes them and ends the program by the
 // signal at once.
 #pragma once
 
@@ -21,9 +21,10 @@ extern volatile std::sig_atomic_t stopSignal;
 // write.
 void StopOnSignals(std::initializer_list<int> signals);
 
-// While `path` is not null, a stop removes it and ends the program by the
-// signal. The string must stay put until it is taken back (null).
-void RemoveOnStop(const char* path);
+// While file `slot` (0 or 1) is not null, a stop removes it and ends the
+// program by the signal. The string must stay put until it is taken back
+// (null).
+void RemoveOnStop(int slot, const char* path);
 
 // Child `slot` (0 or 1) gets SIGTERM when the program is told to stop; -1
 // takes it back.

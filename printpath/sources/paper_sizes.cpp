@@ -98,6 +98,15 @@ bool ParsePaperSize(const std::string& text, double& widthPoints, double& height
     for (int i = 0; i < 2; ++i) {
         double value = 0;
         if (!ParseLength(sides[i], value) || value <= 0) {
+            // A number followed by letters: a unit that is not one of ours.
+            const std::size_t letters = sides[i].find_first_not_of("0123456789.");
+            double number = 0;
+            if (letters != std::string::npos && letters > 0 && ParseLength(sides[i].substr(0, letters), number) &&
+                number > 0 && std::isalpha(static_cast<unsigned char>(sides[i][letters]))) {
+                error = "the unit '" + sides[i].substr(letters) + "' of '" + text +
+                        "' is not one it takes: give inches (8.5x11, 8.5x11in) or millimetres (210x297mm)";
+                return false;
+            }
             error = "the " + std::string(sideNames[i]) + " '" + sides[i] + "' of '" + text +
                     "' is not a length above 0";
             return false;

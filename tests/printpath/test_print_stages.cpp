@@ -817,7 +817,8 @@ TEST(PaperSizes, NamesAndWrittenSizes) {
     } bad[] = {
         {"8.5x0", "the height '0' of '8.5x0' is not a length above 0"},
         {"x11", "the width '' of 'x11' is not a length above 0"},
-        {"8.5x11cm", "the height '11cm' of '8.5x11cm' is not a length above 0"},
+        {"8.5x11cm", "the unit 'cm' of '8.5x11cm' is not one it takes"},
+        {"8.5x11 in", "the height '11 ' of '8.5x11 in' is not a length above 0"},
         {"1.2.3x4", "the width '1.2.3' of '1.2.3x4' is not a length above 0"},
         {"300x10in", "the width 300 in of '300x10in' is more than 200 inches"},
         {"A7", "'A7' is neither a paper name"},

@@ -1,15 +1,19 @@
 // inkband-print as a user runs it: its command line (help, version, strict
 // numbers, paper sizes, errors that name what is wrong), PNG, raster and
-// PDF input, standard output, and a file output that never looks complete
-// unless the job is: after an error, a signal or a page too wide for the
-// entry, nothing is left in the folder.
+// PDF input, standard output (never a terminal), and files that are never
+// lost: an output that names an input or a file of another kind is refused,
+// and a file output never looks complete unless the job is: after an error,
+// a signal or a page too wide for the entry, nothing is left in the folder.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "kit/page_index.h"
@@ -89,8 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"missing_file", {"@missing.png"}, 1, "", "missing.png: No such file or directory"},
         CommandCase{"not_a_png", {"@photo.png"}, 1, "",
                     "photo.png is not a PNG image, PDF, PostScript or CUPS/PWG raster file"},
-        CommandCase{"settings_select_no_mode", {"--group", "0", "--grade", "0"}, 1, "",
+        CommandCase{"settings_select_no_mode", {"--group", "0", "--grade", "0"}, 2, "",
                     "the settings select no mode entry (group 0, option A 0, grade 0"},
+        CommandCase{"entry_given_twice", {"--entry", "A", "--entry", "B"}, 2, "", "--entry is given 2 times: give it once"},
+        CommandCase{"unit_that_is_not_one", {"--page", "21x29.7cm"}, 2, "",
+                    "the unit 'cm' of '21x29.7cm' is not one it takes: give inches (8.5x11, 8.5x11in) or millimetres"},
         CommandCase{"page_too_wide_for_the_entry", {"--entry", "K", "--page", "A4", "--dpi", "1200"}, 1, "",
                     "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels: its 4-bit C "
                     "plane holds 16 lines a band of up to 3870 bytes"},
@@ -185,6 +192,104 @@ TEST(PrintTool, WritesTheSameStreamToStandardOutput) {
     ASSERT_EQ(piped.status, 0) << piped.errors;
     EXPECT_EQ(piped.output, ReadFile(folder + "/job.prn"));
     EXPECT_NE(piped.errors.find("standard output: entry G, 2 pages"), std::string::npos) << piped.errors;
+}
+
+// No file is lost: a mistake on the command line leaves every file as it
+// was and writes nothing; a job that fails leaves neither its stream nor its
+// index. `@name` is a file of the test's folder.
+struct FileCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* errors;                     // a part of standard error
+    std::vector<std::string> filesAfter;    // the folder's files afterwards
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
+class PrintKeepsFiles : public testing::TestWithParam<FileCase> {};
+
+TEST_P(PrintKeepsFiles, NoFileIsLost) {
+    const FileCase& c = GetParam();
+    const std::string folder = TestFolder(std::string("print-files-") + c.name);
+    WriteTestPng(folder + "/photo.png");
+    ASSERT_EQ(MakeTestPagePdf(folder + "/report.pdf"), "");
+    const ProgramRun stream = RunProgram({PrintToolPath(), "--page", "1x1", "--dpi", "72", "--output", folder + "/old.prn"});
+    ASSERT_EQ(stream.status, 0) << stream.errors;
+    std::map<std::string, std::string> before;
+    for (const std::string& name : FolderEntries(folder)) before[name] = ReadFile(folder + "/" + name);
+
+    // A small page, unless the case says otherwise.
+    std::vector<std::string> argv = {PrintToolPath()};
+    const auto gives = [&](const char* option) { return std::find(c.arguments.begin(), c.arguments.end(), option) != c.arguments.end(); };
+    if (!gives("--page")) argv.insert(argv.end(), {"--page", "1x1"});
+    if (!gives("--dpi")) argv.insert(argv.end(), {"--dpi", "72"});
+    for (const std::string& argument : c.arguments) {
+        argv.push_back(argument.find('@') == 0 ? folder + "/" + argument.substr(1) : argument);
+    }
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
+    EXPECT_EQ(FolderEntries(folder), c.filesAfter);
+    for (const auto& [name, bytes] : before) {
+        const bool replaced = c.status == 0 && std::find(argv.begin(), argv.end(), folder + "/" + name) != argv.end();
+        if (!replaced) {
+            EXPECT_TRUE(ReadFile(folder + "/" + name) == bytes) << name << " changed";
+        }
+    }
+}
+
+const std::vector<std::string> kFiles = {"old.prn", "photo.png", "report.pdf"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintKeepsFiles,
+    testing::Values(
+        FileCase{"output_is_the_input", {"@report.pdf", "--output", "@report.pdf"}, 2,
+                 "report.pdf is the input", kFiles},
+        FileCase{"output_is_the_input_by_another_name", {"@photo.png", "--output", "@./photo.png"}, 2,
+                 "printing would overwrite it", kFiles},
+        FileCase{"index_is_the_input", {"@photo.png", "--index", "@photo.png", "--output", "@new.prn"}, 2,
+                 "--index", kFiles},
+        FileCase{"output_is_a_document", {"--output", "@report.pdf"}, 2,
+                 "report.pdf exists and is not a printer stream: give another name, or --force to replace it", kFiles},
+        FileCase{"index_is_an_image", {"--output", "@new.prn", "--index", "@photo.png"}, 2,
+                 "photo.png exists and is not a page index", kFiles},
+        FileCase{"output_and_index_alike", {"--output", "@new.prn", "--index", "@new.prn"}, 2,
+                 "--output and --index name the same file", kFiles},
+        FileCase{"index_in_a_missing_folder", {"--output", "@new.prn", "--index", "@no/such/x.json"}, 1,
+                 "no/such/x.json", kFiles},
+        FileCase{"job_that_fails", {"--entry", "K", "--dpi", "1200", "--page", "A4", "--output", "@new.prn", "--index",
+                                    "@new.json"},
+                 1, "entry K takes lines of at most 7740 pixels", kFiles},
+        FileCase{"stream_replaces_a_stream", {"--output", "@old.prn", "--index", "@old.json"}, 0, "old.prn: entry K",
+                 {"old.json", "old.prn", "photo.png", "report.pdf"}},
+        FileCase{"force_replaces_a_document", {"--output", "@report.pdf", "--force"}, 0, "report.pdf: entry K",
+                 kFiles}),
+    [](const testing::TestParamInfo<FileCase>& param) { return std::string(param.param.name); });
+
+// A printer stream is binary: it does not go to a terminal.
+TEST(PrintTool, RefusesToWriteToATerminal) {
+    int controller = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    system::ChildProcess print;
+    system::ChildStreams streams;
+    streams.out = terminal;
+    int errors[2];
+    ASSERT_TRUE(system::MakePipe(errors));
+    streams.err = errors[1];
+    ASSERT_TRUE(print.Start({PrintToolPath(), "--page", "1x1", "--dpi", "72", "--output", "-"}, streams));
+    close(errors[1]);
+    close(terminal);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    close(errors[0]);
+    int status = -1;
+    ASSERT_TRUE(print.WaitFor(30, status));
+    close(controller);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(text.find("standard output is a terminal"), std::string::npos) << text;
 }
 
 TEST(PrintTool, LeavesNothingWhenALaterFileFails) {

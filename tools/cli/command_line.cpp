@@ -27,6 +27,20 @@ std::string WholeNumberError(const std::string& text, int64_t low, int64_t high)
     return "'" + text + "' is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
+namespace {
+
+// The parser's words for an option given more than once, in ours:
+// "--entry: At Most 1 required but received 2" becomes "--entry is given 2
+// times: give it once".
+std::string Plainly(const std::string& message) {
+    const std::string tooMany = ": At Most 1 required but received ";
+    const std::size_t at = message.find(tooMany);
+    if (at == std::string::npos) return message;
+    return message.substr(0, at) + " is given " + message.substr(at + tooMany.size()) + " times: give it once";
+}
+
+}  // namespace
+
 int Parse(CLI::App& app, int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
@@ -40,7 +54,7 @@ int Parse(CLI::App& app, int argc, const char* const* argv) {
         std::cout << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::cerr << app.get_name() << ": " << error.what() << "\n"
+        std::cerr << app.get_name() << ": " << Plainly(error.what()) << "\n"
                   << "Run " << app.get_name() << " --help for the options.\n";
         return kUsageError;
     }

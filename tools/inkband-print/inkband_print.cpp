@@ -5,8 +5,11 @@
 // levels and packed, and driven through the module's exported names as a
 // driver core would; the printer stream is written to a file (under a
 // temporary name, renamed when the job is complete) or to standard output,
-// chunk by chunk. A summary, and progress on a terminal, go to standard
-// error.
+// chunk by chunk. No file is lost: an output that names an input, or a file
+// that is not one this program writes, is refused before anything is
+// written (unless --force), and a failed job leaves neither the stream nor
+// the page index behind. A summary, and progress on a terminal, go to
+// standard error.
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "kit/mode_catalog.h"
 #include "kit/page_index.h"
 #include "kit/settings.h"
+#include "printpath/job/output_check.h"
 #include "printpath/job/print_job.h"
 #include "printpath/job/source_pages.h"
 #include "printpath/job/stream_sink.h"
@@ -32,6 +36,7 @@
 #include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/placed_image.h"
 #include "printpath/sources/png_source.h"
+#include "system/file_identity.h"
 #include "system/stop_signal.h"
 
 namespace {
@@ -55,6 +60,7 @@ struct Options {
     bool actualSize = false;
     std::string output = "inkband.prn";
     std::string index;
+    bool force = false;
     std::vector<std::string> files;
 };
 
@@ -106,6 +112,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
     app.add_option("--output", options.output, "The printer stream's file, or - for standard output "
                                                "(default inkband.prn)");
     app.add_option("--index", options.index, "Also write the page index (JSON) to FILE")->type_name("FILE");
+    app.add_flag("--force", options.force,
+                 "Replace an existing file that is not a printer stream (for --index: not a page index)");
     return cli::Parse(app, argc, argv);
 }
 
@@ -212,6 +220,46 @@ void PrintInputs(printpath::PrintJob& job, const Options& options, const std::ve
     }
 }
 
+// The places the job writes, checked before it starts: none may be one of
+// the inputs or the other output, the stream does not go to a terminal, and
+// an existing file is replaced only when it is of the kind written there (or
+// with --force). -1 to go on, else the exit status of a usage error.
+int CheckOutputPlaces(const Options& options) {
+    struct Place {
+        const char* option;
+        const std::string& path;
+        printpath::Replaces (*replaces)(const std::string&);
+        const char* kind;
+    };
+    std::vector<Place> places;
+    if (options.output == "-") {
+        if (isatty(STDOUT_FILENO) == 1) {
+            return UsageError("--output -: standard output is a terminal; give --output FILE, or send it on (| lp -o raw)");
+        }
+    } else {
+        places.push_back({"--output", options.output, printpath::WhatStreamReplaces, "a printer stream"});
+    }
+    if (!options.index.empty()) places.push_back({"--index", options.index, printpath::WhatIndexReplaces, "a page index"});
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& place = places[i];
+        const system::FileIdentity identity = system::IdentityOf(place.path);
+        for (const std::string& input : options.files) {
+            if (system::SameFile(identity, system::IdentityOf(input))) {
+                return UsageError(std::string(place.option) + " " + place.path + " is the input " + input +
+                                  ": printing would overwrite it");
+            }
+        }
+        if (i == 1 && (place.path == places[0].path || system::SameFile(identity, system::IdentityOf(places[0].path)))) {
+            return UsageError("--output and --index name the same file, " + place.path);
+        }
+        if (!options.force && place.replaces(place.path) == printpath::Replaces::kOtherFile) {
+            return UsageError(std::string(place.option) + " " + place.path + " exists and is not " + place.kind +
+                              ": give another name, or --force to replace it");
+        }
+    }
+    return -1;
+}
+
 // Bytes of one line of every plane at its depth, for the raster rate.
 double PlaneBytesPerLine(const kit::CatalogEntry& entry, uint32_t width) {
     double bytes = 0;
@@ -251,11 +299,13 @@ void ShowProgress(printpath::PrintJob& job, const kit::CatalogEntry& entry, Prog
 void PrintSummary(const printpath::PrintResult& result, const Options& options, const kit::CatalogEntry& entry,
                   double seconds) {
     const double megabytes = static_cast<double>(result.rasterBytes) / 1e6;
+    long long lines = 0;
+    for (const kit::IndexedPage& page : result.index.pages) lines += page.lines;
     std::fprintf(stderr,
-                 "%s: entry %c, %d page%s, %lld lines, %lld band commands, %lld bands skipped, %llu bytes, "
-                 "ratio %.1f:1; %.3f s in all (%.1f MB/s of raster), %.3f s in the module\n",
+                 "%s: entry %c, %d page%s, %lld lines (%lld with ink), %lld band commands, %lld bands skipped, "
+                 "%llu bytes, ratio %.1f:1; %.3f s in all (%.1f MB/s of raster), %.3f s in the module\n",
                  options.output == "-" ? "standard output" : options.output.c_str(), entry.letter, result.pages,
-                 result.pages == 1 ? "" : "s", static_cast<long long>(result.lines),
+                 result.pages == 1 ? "" : "s", lines, static_cast<long long>(result.lines),
                  static_cast<long long>(result.stream.bandCommands), static_cast<long long>(result.stream.bandsSkipped),
                  static_cast<unsigned long long>(result.stream.bytes),
                  result.stream.bytes == 0 ? 0.0 : static_cast<double>(result.rasterBytes) / static_cast<double>(result.stream.bytes),
@@ -272,24 +322,31 @@ int main(int argc, char** argv) {
     const printpath::PrintRequest request = RequestOf(options);
     std::string error;
     const kit::CatalogEntry* entry = printpath::EntryOrError(request.choice, error);
-    if (entry == nullptr) return Fail(error);
+    if (entry == nullptr) return UsageError(error);
     Paper paper;
     if (const int status = PaperOf(options, paper); status >= 0) return status;
     if (options.pagesGiven && !options.files.empty()) return UsageError("--pages applies to the built-in page only");
     std::vector<InputKind> kinds;
     if (!InputKinds(options.files, kinds, error)) return Fail(error);
+    if (const int status = CheckOutputPlaces(options); status >= 0) return status;
 
-    // A file output is written under a temporary name that a signal
-    // removes; a stream to standard output stops between two module calls.
+    // The files are written under temporary names that a signal removes; a
+    // stream to standard output stops between two module calls.
     system::StopOnSignals({SIGINT, SIGTERM});
     std::unique_ptr<printpath::FileSink> file;
     std::unique_ptr<printpath::StreamSink> descriptor;
+    std::unique_ptr<printpath::FileSink> indexFile;
     if (options.output == "-") {
         descriptor = std::make_unique<printpath::DescriptorSink>(STDOUT_FILENO, "standard output");
     } else {
         file = std::make_unique<printpath::FileSink>(options.output);
         if (!file->Open()) return Fail(file->error());
-        system::RemoveOnStop(file->temporaryPath());
+        system::RemoveOnStop(0, file->temporaryPath());
+    }
+    if (!options.index.empty()) {
+        indexFile = std::make_unique<printpath::FileSink>(options.index);
+        if (!indexFile->Open()) return Fail(indexFile->error());
+        system::RemoveOnStop(1, indexFile->temporaryPath());
     }
 
     printpath::PrintJob job;
@@ -303,18 +360,25 @@ int main(int argc, char** argv) {
 
     if (result.stopped) {
         if (file) file->Discard();
+        if (indexFile) indexFile->Discard();
         std::fprintf(stderr, "%s: stopped by a signal after %d page(s)\n", kProgram, result.pages);
         system::EndByStopSignal();
     }
-    if (!result.ok) {
-        if (file) file->Discard();
-        return Fail(result.error);
+    if (!result.ok) return Fail(result.error);
+    // The index is written whole before either file takes its name.
+    if (indexFile) {
+        const std::string text = kit::PageIndexText(result.index);
+        if (!indexFile->Write(reinterpret_cast<const unsigned char*>(text.data()), text.size())) {
+            return Fail(indexFile->error());
+        }
     }
-    if (file) {
-        system::RemoveOnStop(nullptr);
-        if (!file->Commit()) return Fail(file->error());
+    system::RemoveOnStop(0, nullptr);
+    system::RemoveOnStop(1, nullptr);
+    if (file && !file->Commit()) return Fail(file->error());
+    if (indexFile && !indexFile->Commit()) {
+        if (file) unlink(options.output.c_str());
+        return Fail(indexFile->error());
     }
-    if (!options.index.empty() && !kit::WritePageIndex(options.index, result.index, error)) return Fail(error);
     PrintSummary(result, options, *entry, seconds);
     return 0;
 }
