@@ -48,6 +48,22 @@ bool ModuleFailed(PrintJob& job) {
     return Fail(job, ModuleFailure(job));
 }
 
+// For a page too wide for `entry`: the resolution at which it would fit,
+// and the entries that take it as it is.
+std::string WhatWouldFit(const kit::CatalogEntry& entry, uint32_t width, uint32_t dpi) {
+    std::string fits;
+    const int64_t limit = kit::EntryLineLimit(entry).pixels;
+    if (dpi != 0) fits = "; it fits at " + std::to_string(limit * dpi / width) + " dpi or less";
+    std::string others;
+    for (const kit::CatalogEntry& other : kit::ModeCatalog()) {
+        if (kit::EntryLineLimit(other).pixels < static_cast<int32_t>(width)) continue;
+        others += std::string(others.empty() ? "" : ", ") + other.letter;
+    }
+    if (!others.empty()) fits += std::string(fits.empty() ? "; it fits " : ", or ") + "in entr" +
+                                 (others.size() == 1 ? "y " : "ies ") + others;
+    return fits;
+}
+
 // The page's checks, its stages and the module's page setup.
 bool OpenPage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi, const PageFormat* format) {
     if (!Running(job)) return false;
@@ -59,7 +75,7 @@ bool OpenPage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi, cons
     if (width == 0 || height == 0) return Fail(job, "page " + std::to_string(number) + " has no pixels");
     if (width > static_cast<uint32_t>(job.limit.pixels)) {
         return Fail(job, where + (dpi != 0 ? " at " + std::to_string(dpi) + " dpi" : std::string()) + "; " +
-                             kit::DescribeLineLimit(entry));
+                             kit::DescribeLineLimit(entry) + WhatWouldFit(entry, width, dpi));
     }
     if (job.request.formFeed && number > 1 && width > job.firstWidth) {
         return Fail(job, where + "; a form-feed job holds every page to its first page's width, " +

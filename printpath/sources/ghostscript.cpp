@@ -115,7 +115,8 @@ SourceStatus GhostscriptSource::Start() {
     close(ends[1]);
     rasterFd_ = ends[0];
     if (!started) return Fail(error);
-    raster_ = std::make_unique<CupsRasterSource>(rasterFd_, "Ghostscript's raster of " + request_.input);
+    raster_ = std::make_unique<CupsRasterSource>(rasterFd_, "Ghostscript's raster of " +
+                                                                (request_.name.empty() ? request_.input : request_.name));
     return SourceStatus::kPage;
 }
 
@@ -135,7 +136,8 @@ std::string GhostscriptSource::Messages() {
 
 std::string GhostscriptSource::Failure(const std::string& fallback) {
     const std::string messages = Messages();
-    return "Ghostscript could not render " + request_.input + (messages.empty() ? ": " + fallback : ":\n" + messages);
+    const std::string& name = request_.name.empty() ? request_.input : request_.name;
+    return "Ghostscript could not render " + name + (messages.empty() ? ": " + fallback : ":\n" + messages);
 }
 
 SourceStatus GhostscriptSource::NextPage(PageFormat& format) {
@@ -145,11 +147,19 @@ SourceStatus GhostscriptSource::NextPage(PageFormat& format) {
     if (status == SourceStatus::kPage) return status;
     // The raster ended, or broke off: Ghostscript's own status says why.
     const std::string rasterError = status == SourceStatus::kError ? raster_->error() : std::string();
+    const bool noPage = raster_->pages() == 0;
     raster_.reset();
     close(rasterFd_);
     rasterFd_ = -1;
     const int exitStatus = child_.Wait();
     if (exitStatus != 0) return Fail(Failure("its exit status is " + std::to_string(exitStatus)));
+    // Ghostscript ran through and wrote nothing: the document has no page it
+    // could render.
+    if (status == SourceStatus::kError && noPage) {
+        const std::string& name = request_.name.empty() ? request_.input : request_.name;
+        const std::string messages = Messages();
+        return Fail("Ghostscript rendered no page of " + name + (messages.empty() ? "" : ":\n" + messages));
+    }
     if (status == SourceStatus::kError) return Fail(Failure(rasterError));
     return SourceStatus::kEnd;
 }

@@ -19,6 +19,7 @@ inline constexpr const char* kGhostscriptPackage = "ghostscript";
 
 struct GhostscriptRequest {
     std::string input;  // the PDF or PostScript file; empty: standard input
+    std::string name;   // how messages name the input; empty: `input`
     uint32_t xdpi = 360;
     uint32_t ydpi = 360;
     ColourSpace space = ColourSpace::kSRGB;

@@ -485,7 +485,7 @@ void PrintTo(const PreFilterCase& c, std::ostream* out) { *out << c.name; }
 class PreFilterPrints : public testing::TestWithParam<PreFilterCase> {};
 
 // gstoinkband renders with Ghostscript at what the PPD and the options say
-// and hands the raster to rastertoinkband.
+// and prints the raster as rastertoinkband does.
 TEST_P(PreFilterPrints, DocumentsAtTheQueuesSettings) {
     const PreFilterCase& c = GetParam();
     const std::string document = c.pdf ? TestPagePdf() : TestPagePath();
@@ -528,6 +528,53 @@ INSTANTIATE_TEST_SUITE_P(
         // No PPD: 360 dpi and each page's own size (4 x 3 inches).
         PreFilterCase{"postscript_without_a_ppd", false, false, false, "1", "InkbandEntry=B", 2, 1440}),
     [](const testing::TestParamInfo<PreFilterCase>& param) { return std::string(param.param.name); });
+
+// What goes wrong with a document on the queue is told once, on the last
+// ERROR: line (the one CUPS shows), with its real reason.
+struct PreFilterRefusal {
+    const char* name;
+    std::string document;  // written to the test's folder; "" for the test page
+    const char* options;
+    bool onStandardInput;
+    const char* reason;    // a part of the last ERROR: line
+};
+
+void PrintTo(const PreFilterRefusal& c, std::ostream* out) { *out << c.name; }
+
+class PreFilterRefuses : public testing::TestWithParam<PreFilterRefusal> {};
+
+TEST_P(PreFilterRefuses, WithTheRealReasonLast) {
+    const PreFilterRefusal& c = GetParam();
+    const std::string folder = TestFolder(std::string("prefilter-refuse-") + c.name);
+    std::string document = TestPagePath();
+    if (!c.document.empty() || c.onStandardInput) {
+        document = folder + "/document";
+        WriteFile(document, c.document);
+    }
+    std::vector<std::string> argv = {PreFilterPath(), "9", "tester", "document", "1", c.options};
+    if (!c.onStandardInput) argv.push_back(document);
+    const ProgramRun run = RunProgram(argv, c.onStandardInput ? document : "", "", {"TMPDIR=" + folder});
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::size_t last = run.errors.rfind("ERROR: ");
+    ASSERT_NE(last, std::string::npos) << run.errors;
+    const std::string line = run.errors.substr(last, run.errors.find('\n', last) - last);
+    EXPECT_NE(line.find(c.reason), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("ERROR: "), last) << "one ERROR: line: " << run.errors;
+    EXPECT_EQ(run.errors.find("exit status 141"), std::string::npos) << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PreFilterRefuses,
+    testing::Values(
+        PreFilterRefusal{"broken_pdf", "%PDF-1.4\nthis is no PDF\n", "", false, "Ghostscript"},
+        PreFilterRefusal{"truncated_pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog", "", false, "Ghostscript"},
+        PreFilterRefusal{"empty_on_standard_input", "", "", true,
+                         "the document on standard input is empty: there is nothing to print"},
+        PreFilterRefusal{"no_page", "%!PS\n", "", false, "Ghostscript rendered no page of"},
+        // The job refuses the page; Ghostscript, stopped, is no failure of its own.
+        PreFilterRefusal{"page_too_wide_for_the_entry", "", "InkbandEntry=K PageSize=A4 Resolution=1200dpi", false,
+                         "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels"}),
+    [](const testing::TestParamInfo<PreFilterRefusal>& param) { return std::string(param.param.name); });
 
 TEST(PreFilter, NamesTheGhostscriptPackageWhenThereIsNoGhostscript) {
     const std::string folder = TestFolder("prefilter-no-gs");

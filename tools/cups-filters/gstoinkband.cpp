@@ -1,45 +1,33 @@
 // gstoinkband: the CUPS filter for PDF and PostScript on a print queue with
 // no conversion filters of its own: job-id user title copies options
-// [file]. It renders the document with Ghostscript (safe mode, its cups
-// device) to CUPS raster at the resolution, colour model and paper size
-// that the queue's PPD and the options give, and hands that raster on a
-// pipe to rastertoinkband (found beside this program), whose printer stream
-// is the output. SIGTERM is passed on to both.
-#include <signal.h>
+// [file]. Ghostscript (safe mode, its cups device) renders the document to
+// CUPS raster at the resolution, colour model and paper size that the
+// queue's PPD and the options give, on a pipe that this filter reads and
+// prints through the module as rastertoinkband prints a raster: the same
+// job, the same messages. What goes wrong is told once, with its real
+// reason: Ghostscript's own messages when it cannot render the document, the
+// job's when it refuses a page (Ghostscript is then stopped, and its broken
+// pipe is no failure of its own). SIGTERM stops the job between two module
+// calls and Ghostscript with it.
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "cups-filters/filter_arguments.h"
+#include "cups-filters/filter_job.h"
 #include "cups-filters/queue_options.h"
 #include "printpath/sources/ghostscript.h"
-#include "system/child_process.h"
+#include "system/file_identity.h"
 #include "system/stop_signal.h"
 #include "system/whole_io.h"
 
 namespace {
 
 using namespace inkband;
-
-int Fail(const std::string& error) {
-    filter::Message("ERROR", error);
-    return 1;
-}
-
-// The folder this program lies in, with a trailing slash.
-std::string OwnFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
-    path[length] = '\0';
-    std::string folder = path;
-    return folder.substr(0, folder.rfind('/') + 1);
-}
 
 // Standard input copied to a temporary file, since Ghostscript reads PDF
 // only from a file; its path, or "" with `error`.
@@ -61,70 +49,53 @@ std::string Spool(std::string& error) {
     return path;
 }
 
+// Removes the spooled document however main ends.
+struct Spooled {
+    std::string path;
+    ~Spooled() {
+        if (!path.empty()) unlink(path.c_str());
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     filter::FilterArguments arguments;
     const int parsed = filter::ParseFilterArguments(
-        "gstoinkband", "Prints PDF or PostScript: Ghostscript renders it, rastertoinkband prints the raster.", argc,
-        argv, arguments);
+        "gstoinkband", "Prints PDF or PostScript: Ghostscript renders it, the job prints its raster.", argc, argv,
+        arguments);
     if (parsed >= 0) return parsed;
     std::signal(SIGPIPE, SIG_IGN);
 
-    printpath::GhostscriptRequest request;
+    printpath::GhostscriptRequest render;
+    printpath::PrintRequest request;
     std::string error;
-    if (!filter::ReadRasterRequest(arguments.options, std::getenv("PPD"), request, error)) return Fail(error);
+    const char* ppd = std::getenv("PPD");
+    if (!filter::ReadRasterRequest(arguments.options, ppd, render, error) ||
+        !filter::ReadJobRequest(arguments.options, ppd, request, error)) {
+        return filter::FilterFailed(error);
+    }
+    const kit::CatalogEntry* entry = printpath::EntryOrError(request.choice, error);
+    if (entry == nullptr) return filter::FilterFailed(error);
 
-    std::string spooled;
+    Spooled spooled;
     if (arguments.file.empty()) {
-        spooled = Spool(error);
-        if (spooled.empty()) return Fail(error);
-        request.input = spooled;
+        spooled.path = Spool(error);
+        if (spooled.path.empty()) return filter::FilterFailed(error);
+        render.input = spooled.path;
+        render.name = "the document on standard input";
     } else {
-        request.input = arguments.file;
+        render.input = arguments.file;
+    }
+    if (system::IdentityOf(render.input).exists && system::IdentityOf(render.input).size == 0) {
+        return filter::FilterFailed((render.name.empty() ? render.input : render.name) + " is empty: there is nothing to print");
     }
 
     system::StopOnSignals({SIGTERM});
-
-    int ends[2];
-    if (!system::MakePipe(ends)) return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
-    filter::Message("INFO", "Rendering with Ghostscript at " + std::to_string(request.xdpi) + "x" +
-                                std::to_string(request.ydpi) + " dpi");
-    system::ChildProcess ghostscript;
-    system::ChildProcess raster;
-    if (!printpath::StartGhostscript(request, ends[1], -1, ghostscript, error)) {
-        close(ends[0]);
-        close(ends[1]);
-        if (!spooled.empty()) unlink(spooled.c_str());
-        return Fail(error);
-    }
-    system::PassStopTo(0, ghostscript.pid());
-    std::vector<std::string> filterArguments = {OwnFolder() + "rastertoinkband"};
-    if (!arguments.index.empty()) filterArguments.insert(filterArguments.end(), {"--index", arguments.index});
-    filterArguments.insert(filterArguments.end(), {arguments.job, arguments.user, arguments.title,
-                                                   std::to_string(arguments.copies), arguments.options});
-    system::ChildStreams streams;
-    streams.in = ends[0];
-    const bool started = raster.Start(filterArguments, streams);
-    close(ends[0]);
-    close(ends[1]);
-    if (!started) {
-        ghostscript.Signal(SIGTERM);
-        ghostscript.Wait();
-        if (!spooled.empty()) unlink(spooled.c_str());
-        return Fail(raster.error());
-    }
-    system::PassStopTo(1, raster.pid());
-
-    const int rendered = ghostscript.Wait();
-    const int printed = raster.Wait();
-    system::PassStopTo(0, -1);
-    system::PassStopTo(1, -1);
-    if (!spooled.empty()) unlink(spooled.c_str());
-    if (system::stopSignal != 0) {
-        filter::Message("INFO", "Job cancelled");
-        return 1;
-    }
-    if (rendered != 0) return Fail("Ghostscript could not render the document (exit status " + std::to_string(rendered) + ")");
-    return printed;
+    filter::Message("INFO", "Rendering with Ghostscript at " + std::to_string(render.xdpi) + "x" +
+                                std::to_string(render.ydpi) + " dpi");
+    // Each copy is rendered again; its Ghostscript goes with its source.
+    return filter::RunFilterJob(arguments, request, *entry, [&render](int, std::string&) {
+        return std::make_unique<printpath::GhostscriptSource>(render);
+    });
 }

@@ -12,16 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "cups-filters/filter_arguments.h"
+#include "cups-filters/filter_job.h"
 #include "cups-filters/queue_options.h"
-#include "kit/page_index.h"
-#include "printpath/job/print_job.h"
-#include "printpath/job/source_pages.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "system/stop_signal.h"
 #include "system/whole_io.h"
@@ -55,24 +52,6 @@ int Rereadable(int fd, std::string& error) {
     return -1;
 }
 
-int Fail(const std::string& error) {
-    filter::Message("ERROR", error);
-    return 1;
-}
-
-// The raster's pages, once for each copy: each copy reads the input again
-// from its start.
-void PrintCopies(printpath::PrintJob& job, int fd, const std::string& name, int copies) {
-    for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0 && lseek(fd, 0, SEEK_SET) != 0) {
-            printpath::FailJob(job, "cannot read " + name + " again: " + std::strerror(errno));
-            return;
-        }
-        printpath::CupsRasterSource source(fd, name);
-        if (!printpath::PrintSourcePages(job, source)) return;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,40 +64,27 @@ int main(int argc, char** argv) {
 
     printpath::PrintRequest request;
     std::string error;
-    if (!filter::ReadJobRequest(arguments.options, std::getenv("PPD"), request, error)) return Fail(error);
+    if (!filter::ReadJobRequest(arguments.options, std::getenv("PPD"), request, error)) return filter::FilterFailed(error);
     const kit::CatalogEntry* entry = printpath::EntryOrError(request.choice, error);
-    if (entry == nullptr) return Fail(error);
+    if (entry == nullptr) return filter::FilterFailed(error);
 
     int fd = STDIN_FILENO;
     std::string name = "standard input";
     if (!arguments.file.empty()) {
         name = arguments.file;
         fd = open(arguments.file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return Fail("cannot read " + arguments.file + ": " + std::strerror(errno));
+        if (fd < 0) return filter::FilterFailed("cannot read " + arguments.file + ": " + std::strerror(errno));
     }
-    if (arguments.copies > 1 && (fd = Rereadable(fd, error)) < 0) return Fail(error);
+    if (arguments.copies > 1 && (fd = Rereadable(fd, error)) < 0) return filter::FilterFailed(error);
 
-    printpath::DescriptorSink sink(STDOUT_FILENO, "standard output");
-    printpath::PrintJob job;
-    job.stop = &system::stopSignal;
-    job.events.pageStarted = [](const printpath::PageInfo& page) {
-        filter::Message("INFO", "Printing page " + std::to_string(page.number) + ": " + std::to_string(page.width) + " x " +
-                                    std::to_string(page.height) + " pixels at " + std::to_string(page.dpi) +
-                                    " dpi, mode entry " + page.entry);
-    };
-    job.events.pageDone = [](const printpath::PageInfo& page) {
-        std::fprintf(stderr, "PAGE: %d 1\n", page.number);
-        std::fflush(stderr);
-    };
-    if (printpath::StartJob(job, request, *entry, sink)) PrintCopies(job, fd, name, arguments.copies);
-    const printpath::PrintResult& result = printpath::EndJob(job);
-    if (result.stopped) {
-        filter::Message("INFO", "Job cancelled after " + std::to_string(result.pages) + " page(s)");
-        return 1;
-    }
-    if (!result.ok) return Fail(result.error);
-    if (!arguments.index.empty() && !kit::WritePageIndex(arguments.index, result.index, error)) return Fail(error);
-    filter::Message("INFO", "Printed " + std::to_string(result.pages) + " page(s), " + std::to_string(result.stream.bytes) +
-                                " bytes");
-    return 0;
+    // Each copy reads the input again from its start.
+    return filter::RunFilterJob(arguments, request, *entry, [fd, name](int copy, std::string& failure) {
+        std::unique_ptr<printpath::RasterSource> source;
+        if (copy > 0 && lseek(fd, 0, SEEK_SET) != 0) {
+            failure = "cannot read " + name + " again: " + std::strerror(errno);
+        } else {
+            source = std::make_unique<printpath::CupsRasterSource>(fd, name);
+        }
+        return source;
+    });
 }
