@@ -576,6 +576,39 @@ INSTANTIATE_TEST_SUITE_P(
                          "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels"}),
     [](const testing::TestParamInfo<PreFilterRefusal>& param) { return std::string(param.param.name); });
 
+// An option value the queue does not know is named on a WARNING: line, and
+// the job prints with the default.
+TEST(PreFilter, WarnsOfOptionValuesTheQueueDoesNotKnow) {
+    const struct {
+        const char* options;
+        bool withPpd;
+        const char* warning;
+    } cases[] = {
+        {"PageSize=Foo", true, "WARNING: option PageSize=Foo is not one of the queue's (Letter, "},
+        {"Resolution=123dpi", true, "WARNING: option Resolution=123dpi is not one of the queue's (300dpi, "},
+        {"ColorModel=Purple", true, "WARNING: option ColorModel=Purple is not one of the queue's (RGB, CMYK, Gray, Black); its default RGB is used"},
+        {"media=Foo", true, "WARNING: option media=Foo is not one of the queue's"},
+        {"PageSize=Foo", false, "WARNING: option PageSize=Foo is not a paper size it knows; each page keeps its own size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::vector<std::string> environment;
+        if (c.withPpd) environment.push_back("PPD=" + PpdPath());
+        const ProgramRun run = RunProgram({PreFilterPath(), "9", "tester", "document", "1",
+                                           std::string("InkbandEntry=D ") + c.options, TestPagePath()},
+                                          "", "", environment);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
+        EXPECT_FALSE(run.output.empty());
+    }
+    // Known values warn of nothing.
+    const ProgramRun run = RunProgram({PreFilterPath(), "9", "tester", "document", "1",
+                                       "InkbandEntry=D PageSize=A4 Resolution=300dpi ColorModel=Gray", TestPagePath()},
+                                      "", "", {"PPD=" + PpdPath()});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("WARNING:"), std::string::npos) << run.errors;
+}
+
 TEST(PreFilter, NamesTheGhostscriptPackageWhenThereIsNoGhostscript) {
     const std::string folder = TestFolder("prefilter-no-gs");
     const ProgramRun run =

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     if (parsed >= 0) return parsed;
     std::signal(SIGPIPE, SIG_IGN);
 
+    for (const std::string& warning : filter::UnknownOptionValues(arguments.options, std::getenv("PPD"))) {
+        filter::Message("WARNING", warning);
+    }
     printpath::GhostscriptRequest render;
     printpath::PrintRequest request;
     std::string error;

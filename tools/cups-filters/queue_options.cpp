@@ -99,6 +99,34 @@ bool ReadField(const Options& options, const char* name, int16_t& field, std::st
 
 }  // namespace
 
+std::vector<std::string> UnknownOptionValues(const std::string& optionsText, const char* ppdPath) {
+    const Options options(optionsText);
+    std::vector<std::string> unknown;
+    Ppd ppd;
+    std::string error;
+    if (!OpenPpd(ppdPath, options, ppd, error)) return unknown;  // the request's reading says why
+    for (int i = 0; i < options.count; ++i) {
+        const std::string name = options.list[i].name;
+        const std::string value = options.list[i].value;
+        const bool paper = name == "PageSize" || name == "media";
+        if (ppd.file == nullptr) {
+            if (paper && printpath::FindPaperSize(value.substr(0, value.find(','))) == nullptr) {
+                unknown.push_back("option " + name + "=" + value + " is not a paper size it knows; each page keeps its own size");
+            }
+            continue;
+        }
+        ppd_option_t* option = ppdFindOption(ppd.file, paper ? "PageSize" : name.c_str());
+        if (option == nullptr) continue;
+        const std::string choice = paper ? value.substr(0, value.find(',')) : value;
+        if (ppdFindChoice(option, choice.c_str()) != nullptr) continue;
+        std::string choices;
+        for (int c = 0; c < option->num_choices; ++c) choices += std::string(c == 0 ? "" : ", ") + option->choices[c].choice;
+        unknown.push_back("option " + name + "=" + value + " is not one of the queue's (" + choices + "); its default " +
+                          option->defchoice + " is used");
+    }
+    return unknown;
+}
+
 bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, printpath::PrintRequest& request,
                     std::string& error) {
     const Options options(optionsText);

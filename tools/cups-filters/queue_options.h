@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "printpath/job/print_job.h"
 #include "printpath/sources/ghostscript.h"
@@ -27,6 +28,12 @@ inline constexpr char kDefaultEntry = 'B';
 // false with `error` naming the option and its value.
 bool ReadJobRequest(const std::string& options, const char* ppdPath, printpath::PrintRequest& request,
                     std::string& error);
+
+// The options whose values the queue does not know: "option PageSize=Foo is
+// not one of the queue's (Letter, A4, ...); its default Letter is used", one
+// text each, for the filters' WARNING: lines. With the PPD every option of
+// it is checked; without one the paper's name.
+std::vector<std::string> UnknownOptionValues(const std::string& options, const char* ppdPath);
 
 // What the raster for the queue is to be (resolution, colour model, paper)
 // from the PPD and the options; without a PPD, 360 dpi 8-bit sRGB on the

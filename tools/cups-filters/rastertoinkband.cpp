@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
     if (parsed >= 0) return parsed;
     system::StopOnSignals({SIGTERM});
 
+    for (const std::string& warning : filter::UnknownOptionValues(arguments.options, std::getenv("PPD"))) {
+        filter::Message("WARNING", warning);
+    }
     printpath::PrintRequest request;
     std::string error;
     if (!filter::ReadJobRequest(arguments.options, std::getenv("PPD"), request, error)) return filter::FilterFailed(error);
