@@ -33,12 +33,15 @@ bool GlyphPixel(char letter, int column, int row) {
     return false;
 }
 
-// Whether pixel (x, y) of a text block is inked; cells are `scale` pixels.
-bool TextPixel(int x, int y, int scale) {
+// Whether pixel (x, y) of a text block `height` pixels high is inked;
+// cells are `scale` pixels, and only rows of text that fit the block whole
+// are written.
+bool TextPixel(int x, int y, int scale, int height) {
     const int cellX = x / scale;
     const int cellY = y / scale;
     const int line = cellY / 10;
     const int row = cellY % 10;
+    if ((line * 10 + 7) * scale > height) return false;
     const int column = (cellX + 3 * line) % 6;
     const int index = ((cellX + 3 * line) / 6 + line * 7) % static_cast<int>(std::strlen(kText));
     if (row >= 7 || column >= 5) return false;
@@ -54,14 +57,17 @@ double Ink(char letter, bool hasBlack, int x, int y, const PageGeometry& page) {
     const double v = static_cast<double>(y - margin) / (page.height - 2 * margin);
     const char black = hasBlack ? 'K' : 'k';
 
-    // Top quarter: ramps, one stripe per colour and a grey one.
+    // Top quarter: ramps, one stripe per ink: cyan, magenta, yellow, black
+    // (K, or k where there is no K), the light black beside a K (k) with the
+    // extra ink H, and a mix of the three colours.
     if (v < 0.25) {
-        const int stripe = static_cast<int>(v / 0.25 * 5);
+        const int stripe = static_cast<int>(v / 0.25 * 6);
         switch (stripe) {
             case 0: return letter == 'C' ? u : 0.0;
             case 1: return letter == 'M' ? u : 0.0;
             case 2: return letter == 'Y' ? u : 0.0;
-            case 3: return letter == 'k' || letter == 'H' ? u : 0.0;
+            case 3: return letter == black ? u : 0.0;
+            case 4: return (hasBlack && letter == 'k') || letter == 'H' ? u : 0.0;
             default: return letter == 'C' || letter == 'M' ? 1.0 - u : (letter == 'Y' ? u : 0.0);
         }
     }
@@ -79,11 +85,15 @@ double Ink(char letter, bool hasBlack, int x, int y, const PageGeometry& page) {
     }
     // A blank stretch the printer skips as whole bands.
     if (v < 0.58) return 0.0;
-    // Text-like marks, small and large.
+    // Text-like marks, small and large, each block from its own top.
     if (v < 0.85) {
         if (letter != black) return 0.0;
-        const int scale = v < 0.72 ? (page.dpi / 72 > 1 ? page.dpi / 72 : 1) : (page.dpi / 36 > 1 ? page.dpi / 36 : 1);
-        return TextPixel(x - margin, y - margin, scale) ? 1.0 : 0.0;
+        const int inner = page.height - 2 * margin;
+        const bool small = v < 0.72;
+        const int top = margin + static_cast<int>((small ? 0.58 : 0.72) * inner);
+        const int bottom = margin + static_cast<int>((small ? 0.72 : 0.85) * inner);
+        const int scale = small ? (page.dpi / 72 > 1 ? page.dpi / 72 : 1) : (page.dpi / 36 > 1 ? page.dpi / 36 : 1);
+        return y >= top && TextPixel(x - margin, y - top, scale, bottom - top) ? 1.0 : 0.0;
     }
     // Colour patches at the foot of the page.
     const int patch = static_cast<int>(u * 6);

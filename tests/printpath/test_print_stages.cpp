@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 
 #include "cli/command_line.h"
 #include "decoder/stream_decoder.h"
@@ -23,6 +24,7 @@
 #include "printpath/job/source_pages.h"
 #include "printpath/job/stream_counter.h"
 #include "printpath/job/stream_sink.h"
+#include "printpath/sources/builtin_page.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/input_kind.h"
 #include "printpath/sources/paper_sizes.h"
@@ -791,6 +793,60 @@ TEST(HostPushesLines, SameStreamAsTheSourceLoop) {
     close(fd);
     EXPECT_FALSE(pushed.bytes.empty());
     EXPECT_TRUE(pushed.bytes == looped.bytes);
+}
+
+// ------------------------------------------------------- built-in page
+
+// The built-in page reaches every plane: a ramp for the black plane of
+// every entry that has one (K, or k without a K), a ramp for H and for the
+// light black beside a K; and its text rows are whole, none cut by the
+// block after it (each row of text is 7 cells of ink high).
+TEST(BuiltInPage, EveryBlackHasItsRampAndNoTextRowIsCut) {
+    const printpath::PageGeometry page{1530, 1980, 180};
+    const int margin = page.dpi / 2;
+    const int inner = page.height - 2 * margin;
+    for (const kit::CatalogEntry& entry : kit::ModeCatalog()) {
+        SCOPED_TRACE(entry.letter);
+        const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
+        std::vector<std::vector<std::vector<unsigned char>>> tones(
+            planes, std::vector<std::vector<unsigned char>>(static_cast<std::size_t>(page.height),
+                                                            std::vector<unsigned char>(static_cast<std::size_t>(page.width))));
+        for (int y = 0; y < page.height; ++y) {
+            std::vector<unsigned char*> line;
+            for (auto& plane : tones) line.push_back(plane[static_cast<std::size_t>(y)].data());
+            printpath::BuiltInTones(entry, page, y, line.data());
+        }
+        // The ramps: the middle line of each of the six stripes, at three
+        // quarters of the way across.
+        const auto rampInk = [&](int stripe, std::size_t plane) {
+            const int y = margin + static_cast<int>((stripe + 0.5) / 6 * 0.25 * inner);
+            return tones[plane][static_cast<std::size_t>(y)][static_cast<std::size_t>(margin + (page.width - 2 * margin) * 3 / 4)];
+        };
+        const bool hasK = kit::HasPlane(entry, 'K');
+        for (std::size_t i = 0; i < planes; ++i) {
+            const char letter = entry.inputs[i].letter;
+            const int stripe = letter == 'C' ? 0 : letter == 'M' ? 1 : letter == 'Y' ? 2
+                               : letter == 'K' || (letter == 'k' && !hasK) ? 3 : 4;
+            EXPECT_GT(rampInk(stripe, i), 150) << "the ramp of " << letter;
+        }
+        // The text rows of the black plane.
+        std::size_t black = 0;
+        while (entry.inputs[black].letter != (hasK ? 'K' : 'k')) ++black;
+        const int first = margin + static_cast<int>(0.58 * inner);
+        const int last = margin + static_cast<int>(0.85 * inner);
+        const std::set<int> heights = {7 * (page.dpi / 72), 7 * (page.dpi / 36)};
+        int run = 0;
+        for (int y = first; y <= last; ++y) {
+            const auto& row = tones[black][static_cast<std::size_t>(y)];
+            const bool inked = y < last && std::any_of(row.begin(), row.end(), [](unsigned char t) { return t != 0; });
+            if (inked) {
+                ++run;
+            } else if (run > 0) {
+                EXPECT_EQ(heights.count(run), 1u) << "a row of text " << run << " lines high, ending at line " << y;
+                run = 0;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- words
