@@ -64,8 +64,22 @@ std::string WhatWouldFit(const kit::CatalogEntry& entry, uint32_t width, uint32_
     return fits;
 }
 
+// A page as the job sees it: the sheet, and where the lines it is given lie
+// on it.
+struct PageShape {
+    uint32_t width = 0;   // of the sheet, pixels
+    uint32_t height = 0;  // lines
+    uint32_t dpi = 0;
+    uint32_t left = 0;    // where the given lines lie on the sheet
+    uint32_t top = 0;
+    uint32_t lines = 0;   // lines given
+};
+
 // The page's checks, its stages and the module's page setup.
-bool OpenPage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi, const PageFormat* format) {
+bool OpenPage(PrintJob& job, const PageShape& shape, const PageFormat* format) {
+    const uint32_t width = shape.width;
+    const uint32_t height = shape.height;
+    const uint32_t dpi = shape.dpi;
     if (!Running(job)) return false;
     if (job.pageOpen) return Fail(job, "page " + std::to_string(job.page.number) + " has not ended");
     const kit::CatalogEntry& entry = *job.entry;
@@ -91,7 +105,11 @@ bool OpenPage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi, cons
     stages.levels.assign(planes, std::vector<unsigned char>(width, 0));
     stages.spans.assign(planes, Span{0, -1});
     std::vector<int> levels;
-    for (std::vector<unsigned char>& tones : stages.tones) stages.tonePointers.push_back(tones.data());
+    // A raster of the printable area only is converted into its place on the
+    // sheet; the paper around it stays blank.
+    for (std::vector<unsigned char>& tones : stages.tones) stages.tonePointers.push_back(tones.data() + shape.left);
+    stages.top = shape.top;
+    stages.lines = shape.lines;
     for (std::size_t i = 0; i < planes; ++i) {
         stages.levelPointers.push_back(stages.levels[i].data());
         levels.push_back(entry.inputs[i].levels);
@@ -111,7 +129,7 @@ bool OpenPage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi, cons
 // The page's next line, in tones: levels, packing and the module.
 bool PrintTones(PrintJob& job, const unsigned char* const* tones) {
     PageStages& stages = job.stages;
-    const uint32_t y = job.nextLine++;
+    const uint32_t y = stages.top + job.nextLine++;
     stages.halftoner->Reduce(tones, stages.levelPointers.data(), stages.spans.data(), y);
     RasterLine line{};
     line.lineNumber = static_cast<int32_t>(y);
@@ -137,8 +155,8 @@ bool PrintTones(PrintJob& job, const unsigned char* const* tones) {
 bool LineExpected(PrintJob& job) {
     if (!Running(job)) return false;
     if (!job.pageOpen) return Fail(job, "a line outside a page");
-    if (job.nextLine >= job.page.height) {
-        return Fail(job, "page " + std::to_string(job.page.number) + " has only " + std::to_string(job.page.height) +
+    if (job.nextLine >= job.stages.lines) {
+        return Fail(job, "page " + std::to_string(job.page.number) + " has only " + std::to_string(job.stages.lines) +
                              " lines");
     }
     return true;
@@ -172,10 +190,17 @@ bool StartJob(PrintJob& job, const PrintRequest& request, const kit::CatalogEntr
     return kit::OpenJob(job.module, linked, job.settings) || ModuleFailed(job);
 }
 
-bool StartPage(PrintJob& job, const PageFormat& format) { return OpenPage(job, format.width, format.height, format.xdpi, &format); }
+bool StartPage(PrintJob& job, const PageFormat& format) {
+    // A raster that does not fit the sheet it names is taken as the sheet.
+    const bool placed = format.left + format.width <= SheetWidth(format) && format.top + format.height <= SheetHeight(format);
+    const PageShape shape = placed ? PageShape{SheetWidth(format), SheetHeight(format), format.xdpi, format.left, format.top,
+                                               format.height}
+                                   : PageShape{format.width, format.height, format.xdpi, 0, 0, format.height};
+    return OpenPage(job, shape, &format);
+}
 
 bool StartTonePage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi) {
-    return OpenPage(job, width, height, dpi, nullptr);
+    return OpenPage(job, PageShape{width, height, dpi, 0, 0, height}, nullptr);
 }
 
 bool WriteLine(PrintJob& job, const unsigned char* line) {
@@ -195,9 +220,9 @@ bool WriteTones(PrintJob& job, const unsigned char* const* tones) {
 bool EndPage(PrintJob& job) {
     if (!Running(job)) return false;
     if (!job.pageOpen) return Fail(job, "no page has started");
-    if (job.nextLine != job.page.height) {
+    if (job.nextLine != job.stages.lines) {
         return Fail(job, "page " + std::to_string(job.page.number) + " ended after " + std::to_string(job.nextLine) +
-                             " of its " + std::to_string(job.page.height) + " lines");
+                             " of its " + std::to_string(job.stages.lines) + " lines");
     }
     // A form feed sends the page's last band only when it lies wholly within
     // the page length, so the length is given in whole bands: the lines of a

@@ -93,6 +93,8 @@ struct PageStages {
     std::unique_ptr<LineHalftoner> halftoner;
     std::vector<PlanePacker> packers;
     std::vector<bool> blank;
+    uint32_t top = 0;    // the sheet's line of the first line given
+    uint32_t lines = 0;  // lines the page is given
 };
 
 struct PrintJob {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,42 @@ bool SpaceOf(unsigned space, ColourSpace& out) {
 
 }  // namespace
 
+// Where the raster lies on its sheet, from the header's page size and
+// imaging box (points, the box's origin at the sheet's bottom left): a
+// raster of the printable area only is placed on the sheet with its
+// margins. Left as the sheet itself when the header gives no box, a box of
+// the whole sheet, or one the raster does not fit.
+void PlaceOnSheet(const cups_page_header2_t& header, PageFormat& format) {
+    const double pageWidth = header.cupsPageSize[0] > 0 ? static_cast<double>(header.cupsPageSize[0]) : static_cast<double>(header.PageSize[0]);
+    const double pageHeight = header.cupsPageSize[1] > 0 ? static_cast<double>(header.cupsPageSize[1]) : static_cast<double>(header.PageSize[1]);
+    double box[4];
+    for (int i = 0; i < 4; ++i) box[i] = static_cast<double>(header.cupsImagingBBox[i]);
+    if (box[2] <= 0 && box[3] <= 0) {
+        for (int i = 0; i < 4; ++i) box[i] = static_cast<double>(header.ImagingBoundingBox[i]);
+    }
+    if (format.xdpi == 0 || format.ydpi == 0 || !(pageWidth > 0) || !(pageHeight > 0) || !(box[2] > box[0]) ||
+        !(box[3] > box[1]) || box[0] < 0 || box[1] < 0 || box[2] > pageWidth + 1 || box[3] > pageHeight + 1) {
+        return;
+    }
+    if (box[0] < 0.5 && pageHeight - box[3] < 0.5) return;  // the raster starts at the sheet's corner
+    const auto pixels = [](double points, uint32_t dpi) {
+        return static_cast<uint64_t>(std::llround(points * static_cast<double>(dpi) / 72.0));
+    };
+    const uint64_t left = pixels(box[0], format.xdpi);
+    const uint64_t top = pixels(pageHeight - box[3], format.ydpi);
+    const uint64_t sheetWidth = std::max<uint64_t>(pixels(pageWidth, format.xdpi), left + format.width);
+    const uint64_t sheetHeight = std::max<uint64_t>(pixels(pageHeight, format.ydpi), top + format.height);
+    // A box that the raster overruns by more than a pixel is no box of it.
+    if (left + format.width > pixels(pageWidth, format.xdpi) + 1 ||
+        top + format.height > pixels(pageHeight, format.ydpi) + 1 || sheetWidth > UINT32_MAX || sheetHeight > kMaxLines) {
+        return;
+    }
+    format.left = static_cast<uint32_t>(left);
+    format.top = static_cast<uint32_t>(top);
+    format.sheetWidth = static_cast<uint32_t>(sheetWidth);
+    format.sheetHeight = static_cast<uint32_t>(sheetHeight);
+}
+
 bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std::string& error) {
     PageFormat result;
     const unsigned space = NumberIn(header.cupsColorSpace);
@@ -134,6 +171,7 @@ bool FormatFromHeader(const cups_page_header2_t& header, PageFormat& format, std
         return false;
     }
     result.bytesPerLine = header.cupsBytesPerLine;
+    PlaceOnSheet(header, result);
     format = result;
     return true;
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+extern char** environ;
+
 namespace inkband::printpath {
 
 namespace {
@@ -78,6 +80,18 @@ bool AbsolutePath(const std::string& path, std::string& absolute, std::string& e
     return true;
 }
 
+std::vector<std::string> GhostscriptEnvironment() {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        if (entry.rfind("PPD=", 0) == 0 || entry.rfind("GS_OPTIONS=", 0) == 0) continue;
+        environment.push_back(entry);
+    }
+    // An empty list would mean "the caller's own" to the child's start.
+    if (environment.empty()) environment.push_back("PATH=/usr/bin:/bin");
+    return environment;
+}
+
 bool StartGhostscript(const GhostscriptRequest& request, int rasterOut, int messages, system::ChildProcess& child,
                       std::string& error) {
     std::string input;
@@ -85,7 +99,7 @@ bool StartGhostscript(const GhostscriptRequest& request, int rasterOut, int mess
     system::ChildStreams streams;
     streams.out = rasterOut;
     streams.err = messages;
-    if (!child.Start(GhostscriptArguments(request, input), streams)) {
+    if (!child.Start(GhostscriptArguments(request, input), streams, GhostscriptEnvironment())) {
         error = child.errno_value() == ENOENT ? GhostscriptMissing() : child.error();
         return false;
     }

@@ -44,6 +44,12 @@ std::string GhostscriptMissing();
 // The absolute path of `path`, or false with `error` (cannot read it).
 bool AbsolutePath(const std::string& path, std::string& absolute, std::string& error);
 
+// The environment Ghostscript runs in: the caller's without the variables
+// that would change what it renders (PPD, which makes its cups device render
+// only the printable area of the PPD's paper, and GS_OPTIONS, which adds
+// options), so that a document prints alike wherever it is printed from.
+std::vector<std::string> GhostscriptEnvironment();
+
 // Starts Ghostscript for `request` with its raster on `rasterOut` and its
 // messages on `messages` (-1: the caller's standard error). False with
 // `error` naming the missing package when there is no gs.

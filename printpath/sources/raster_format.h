@@ -29,7 +29,18 @@ struct PageFormat {
     int bitsPerPixel = 24;       // chunky: bits per stored pixel, which pads
                                  // three colours under 8 bits to four
     uint32_t bytesPerLine = 0;   // bytes of one whole line, all bands
+    // Where the raster lies on the sheet of paper, in pixels: a raster of
+    // the printable area only (a raster header with margins) has blank
+    // paper around it. 0 for the sheet's size: the raster is the sheet.
+    uint32_t sheetWidth = 0;
+    uint32_t sheetHeight = 0;
+    uint32_t left = 0;  // blank pixels before each line
+    uint32_t top = 0;   // blank lines before the first
 };
+
+// The sheet's size in pixels: the raster's own where it is the sheet.
+inline uint32_t SheetWidth(const PageFormat& format) { return format.sheetWidth != 0 ? format.sheetWidth : format.width; }
+inline uint32_t SheetHeight(const PageFormat& format) { return format.sheetHeight != 0 ? format.sheetHeight : format.height; }
 
 // "sRGB", "CMYK" and so on.
 const char* ColourSpaceName(ColourSpace space);

@@ -21,6 +21,7 @@ extern char** environ;
 namespace inkband::test {
 
 std::string TestPagePath() { return INKBAND_TEST_PAGE; }
+std::string RegistrationPagePath() { return INKBAND_REGISTRATION_PAGE; }
 std::string FilterPath() { return INKBAND_FILTER; }
 std::string PreFilterPath() { return INKBAND_PRE_FILTER; }
 std::string PrintToolPath() { return INKBAND_PRINT_TOOL; }

@@ -19,6 +19,7 @@ namespace inkband::test {
 
 // The test page (tests/printpath/test_page.ps) and the programs, from the build.
 std::string TestPagePath();
+std::string RegistrationPagePath();  // tests/printpath/registration_page.ps
 std::string FilterPath();          // rastertoinkband
 std::string PreFilterPath();       // gstoinkband
 std::string PrintToolPath();       // inkband-print

@@ -516,15 +516,15 @@ TEST_P(PreFilterPrints, DocumentsAtTheQueuesSettings) {
 INSTANTIATE_TEST_SUITE_P(
     PdfAndPostScript, PreFilterPrints,
     testing::Values(
-        // The PPD's paper and resolution: 4 x 6 inches at 300 dpi, of which
-        // Ghostscript's cups device renders the printable area (an eighth of
-        // an inch in from each side).
+        // The PPD's paper and resolution: the whole sheet of 4 x 6 inches at
+        // 300 dpi (Ghostscript does not see the PPD, which would have it
+        // render the printable area only).
         PreFilterCase{"pdf_with_the_ppd", true, false, true, "1", "PageSize=4x6 Resolution=300dpi InkbandEntry=K", 2,
-                      1125},
-        // Copies of a document on standard input: spooled, then its raster
-        // read twice.
+                      1200},
+        // Copies of a document on standard input: spooled, then rendered
+        // twice.
         PreFilterCase{"postscript_on_standard_input_two_copies", false, true, true, "2",
-                      "PageSize=4x6 Resolution=300dpi ColorModel=Gray InkbandEntry=E", 4, 1125},
+                      "PageSize=4x6 Resolution=300dpi ColorModel=Gray InkbandEntry=E", 4, 1200},
         // No PPD: 360 dpi and each page's own size (4 x 3 inches).
         PreFilterCase{"postscript_without_a_ppd", false, false, false, "1", "InkbandEntry=B", 2, 1440}),
     [](const testing::TestParamInfo<PreFilterCase>& param) { return std::string(param.param.name); });
