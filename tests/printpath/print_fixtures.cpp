@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,47 @@ void WritePng(const std::string& path, int colourType, int depth, uint32_t width
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
+}
+
+std::string RegistrationProblem(const std::string& stream, uint32_t dpi) {
+    // The page: 4 x 6 inches, marks centred 36 points in from the edges.
+    const double width = 288.0 * dpi / 72, height = 432.0 * dpi / 72, inset = 36.0 * dpi / 72;
+    const decoder::StreamDecode decoded =
+        decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), {0});
+    if (!decoded.ok) return "the stream does not decode: " + decoded.error;
+    if (decoded.pages.size() != 1) return std::to_string(decoded.pages.size()) + " pages";
+    const auto black = decoded.pages[0].planes.find('K');
+    if (black == decoded.pages[0].planes.end()) return "no K plane";
+    // The centre of the ink in each quarter of the sheet.
+    double sum[4][3] = {};
+    for (const auto& [line, bytes] : black->second) {
+        for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+            for (int bit = 0; bit < 8; ++bit) {
+                if (((bytes[byte] >> (7 - bit)) & 1) == 0) continue;
+                const double x = static_cast<double>(byte * 8 + static_cast<std::size_t>(bit)) + 0.5;
+                const double y = static_cast<double>(line) + 0.5;
+                double* quarter = sum[(x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0)];
+                quarter[0] += x;
+                quarter[1] += y;
+                quarter[2] += 1;
+            }
+        }
+    }
+    const double expected[4][2] = {{inset, inset}, {width - inset, inset}, {inset, height - inset},
+                                   {width - inset, height - inset}};
+    std::string problems;
+    for (int i = 0; i < 4; ++i) {
+        if (sum[i][2] == 0) {
+            problems += "no mark in quarter " + std::to_string(i) + "; ";
+            continue;
+        }
+        const double x = sum[i][0] / sum[i][2], y = sum[i][1] / sum[i][2];
+        if (std::fabs(x - expected[i][0]) > 1 || std::fabs(y - expected[i][1]) > 1) {
+            problems += "mark " + std::to_string(i) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                        "), not (" + std::to_string(expected[i][0]) + ", " + std::to_string(expected[i][1]) + "); ";
+        }
+    }
+    return problems;
 }
 
 PixelPage HandedToPixels(const ModeInfo& mode, const HandedPage& page) {

@@ -93,6 +93,11 @@ struct HandedJob {
 };
 HandedJob PrintRasterHere(const std::string& raster, const std::string& options);
 
+// Where the registration page's marks landed in `stream` (one page of entry
+// D, printed at `dpi`): "" when each lies within a pixel of its place on the
+// sheet, else what is wrong.
+std::string RegistrationProblem(const std::string& stream, uint32_t dpi);
+
 // One page of handed planes as levels, for the page model.
 PixelPage HandedToPixels(const ModeInfo& mode, const HandedPage& page);
 

@@ -2,9 +2,10 @@
 // loopback port with a private configuration (every folder in the test's
 // own, a private ServerBin whose filter folder holds the project's filters,
 // file: devices allowed), adds queues from the PPD with lpadmin, prints a
-// PDF, a PostScript file and a CUPS raster file with lp, waits for each job
-// to complete, decodes what each queue's file device received, and stops
-// the server by its process id.
+// PDF, a PostScript file and a CUPS raster file with lp, and the
+// registration page, waits for each job to complete, decodes what each
+// queue's file device received (the registration page's marks where every
+// other path puts them), and stops the server by its process id.
 //
 // cupsd run as root refuses to run filters as root: they run as lp, which
 // must reach the filters and the library (the build tree is readable to
@@ -180,6 +181,7 @@ TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
         {"inkband-pdf", pdf, {"InkbandEntry=K", "PageSize=4x6", "Resolution=300dpi"}},
         {"inkband-ps", TestPagePath(), {"InkbandEntry=G", "PageSize=A6", "Resolution=300dpi", "ColorModel=CMYK"}},
         {"inkband-raster", raster, {"InkbandEntry=N"}},
+        {"inkband-registration", RegistrationPagePath(), {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}},
     };
     std::vector<std::string> ids;
     for (const auto& job : jobs) {
@@ -200,8 +202,13 @@ TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
             decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size());
         ASSERT_TRUE(decoded.ok) << "byte " << decoded.errorOffset << ": " << decoded.error;
         // A standard job: every page begins with a job header.
-        EXPECT_EQ(decoded.stats.jobHeaders, 2);
+        const bool registration = std::string(jobs[i].queue) == "inkband-registration";
+        EXPECT_EQ(decoded.stats.jobHeaders, registration ? 1 : 2);
         EXPECT_GT(decoded.stats.bandsSent, 0);
+        // The queue puts the marks where every other path puts them.
+        if (registration) {
+            EXPECT_EQ(RegistrationProblem(stream, 300), "");
+        }
     }
 }
 
