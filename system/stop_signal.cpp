@@ -12,7 +12,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 namespace {
 
-const char* volatile removeOnStop[2] = {nullptr, nullptr};
+const char* volatile removeOnStop[kRemovedOnStop] = {};
 volatile pid_t children[2] = {-1, -1};
 
 extern "C" void OnStop(int signal) {

@@ -21,9 +21,10 @@ extern volatile std::sig_atomic_t stopSignal;
 // write.
 void StopOnSignals(std::initializer_list<int> signals);
 
-// While file `slot` (0 or 1) is not null, a stop removes it and ends the
-// program by the signal. The string must stay put until it is taken back
+// While file `slot` (0 to kRemovedOnStop - 1) is not null, a stop removes
+// it and ends the program by the signal. The string must stay put until it is taken back
 // (null).
+inline constexpr int kRemovedOnStop = 4;
 void RemoveOnStop(int slot, const char* path);
 
 // Child `slot` (0 or 1) gets SIGTERM when the program is told to stop; -1

@@ -377,13 +377,14 @@ std::string CupsRasterSource::RefusedHeader() const {
     return "libcups refuses the page header";
 }
 
-std::unique_ptr<RasterSource> OpenRasterFile(const std::string& path, std::string& error) {
+std::unique_ptr<RasterSource> OpenRasterFile(const std::string& path, std::string& error, const std::string& name) {
+    const std::string& named = name.empty() ? path : name;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+        error = "cannot read " + named + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::make_unique<CupsRasterSource>(fd, path, true);
+    return std::make_unique<CupsRasterSource>(fd, named, true);
 }
 
 }  // namespace inkband::printpath

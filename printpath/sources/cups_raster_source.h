@@ -87,7 +87,8 @@ private:
     PageFormat format_;
 };
 
-// The raster file at `path`; null with `error` when it cannot be opened.
-std::unique_ptr<RasterSource> OpenRasterFile(const std::string& path, std::string& error);
+// The raster file at `path`, named `name` in messages (the path when
+// empty); null with `error` when it cannot be opened.
+std::unique_ptr<RasterSource> OpenRasterFile(const std::string& path, std::string& error, const std::string& name = "");
 
 }  // namespace inkband::printpath

@@ -95,7 +95,8 @@ inline unsigned char OnWhite(unsigned value, unsigned alpha) {
 
 }  // namespace
 
-PngSource::PngSource(std::string path) : path_(std::move(path)) {}
+PngSource::PngSource(std::string path, std::string name)
+    : path_(std::move(path)), name_(name.empty() ? path_ : std::move(name)) {}
 
 PngSource::~PngSource() = default;
 
@@ -103,29 +104,29 @@ SourceStatus PngSource::Open(PageFormat& format) {
     reader_ = std::make_unique<Reader>();
     Reader& reader = *reader_;
     reader.file = std::fopen(path_.c_str(), "rb");
-    if (reader.file == nullptr) return Fail("cannot read " + path_ + ": " + std::strerror(errno));
+    if (reader.file == nullptr) return Fail("cannot read " + name_ + ": " + std::strerror(errno));
     unsigned char signature[8] = {};
     if (std::fread(signature, 1, sizeof signature, reader.file) != sizeof signature ||
         png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        return Fail(path_ + " is not a PNG image");
+        return Fail(name_ + " is not a PNG image");
     }
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
     if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
-    if (reader.png == nullptr || reader.info == nullptr) return Fail(path_ + ": out of memory");
+    if (reader.png == nullptr || reader.info == nullptr) return Fail(name_ + ": out of memory");
     uint32_t xdpi = 0, ydpi = 0;
-    if (!ReadHeader(reader, xdpi, ydpi)) return Fail(path_ + " is a broken PNG image (" + reader.message + ")");
+    if (!ReadHeader(reader, xdpi, ydpi)) return Fail(name_ + " is a broken PNG image (" + reader.message + ")");
     const ColourSpace space = reader.channels <= 2 ? ColourSpace::kSW : ColourSpace::kSRGB;
     format_ = ChunkyFormat(space, 8, reader.width, reader.height, xdpi, ydpi);
     const uint64_t rowBytes = uint64_t{reader.width} * static_cast<uint64_t>(reader.channels);
     if (reader.interlaced) {
         if (rowBytes * reader.height > kMaxWholeImageBytes) {
-            return Fail(path_ + " is interlaced and too large to read whole (" + std::to_string(reader.width) + " x " +
+            return Fail(name_ + " is interlaced and too large to read whole (" + std::to_string(reader.width) + " x " +
                         std::to_string(reader.height) + ")");
         }
         reader.whole.resize(rowBytes * reader.height);
         std::vector<png_bytep> rows(reader.height);
         for (uint32_t y = 0; y < reader.height; ++y) rows[y] = reader.whole.data() + rowBytes * y;
-        if (!ReadWhole(reader, rows.data())) return Fail(path_ + " is a broken PNG image (" + reader.message + ")");
+        if (!ReadWhole(reader, rows.data())) return Fail(name_ + " is a broken PNG image (" + reader.message + ")");
     } else {
         reader.row.resize(rowBytes);
     }
@@ -141,14 +142,14 @@ SourceStatus PngSource::NextPage(PageFormat& format) {
 }
 
 bool PngSource::ReadLine(unsigned char* line) {
-    if (!reader_ || line_ >= format_.height) return FailLine(path_ + ": no line to read");
+    if (!reader_ || line_ >= format_.height) return FailLine(name_ + ": no line to read");
     Reader& reader = *reader_;
     const unsigned char* row = nullptr;
     if (reader.interlaced) {
         row = reader.whole.data() + uint64_t{line_} * reader.width * static_cast<uint64_t>(reader.channels);
     } else {
         if (!ReadRow(reader, reader.row.data())) {
-            return FailLine(path_ + " is a broken PNG image at row " + std::to_string(line_ + 1) + " (" +
+            return FailLine(name_ + " is a broken PNG image at row " + std::to_string(line_ + 1) + " (" +
                             reader.message + ")");
         }
         row = reader.row.data();

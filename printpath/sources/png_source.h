@@ -15,7 +15,8 @@ namespace inkband::printpath {
 
 class PngSource : public RasterSource {
 public:
-    explicit PngSource(std::string path);
+    // `name` names the image in messages (the path when empty).
+    explicit PngSource(std::string path, std::string name = "");
     ~PngSource() override;
     PngSource(const PngSource&) = delete;
     PngSource& operator=(const PngSource&) = delete;
@@ -29,6 +30,7 @@ private:
     SourceStatus Open(PageFormat& format);
 
     std::string path_;
+    std::string name_;
     std::unique_ptr<Reader> reader_;
     bool done_ = false;
     PageFormat format_;

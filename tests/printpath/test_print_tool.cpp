@@ -267,6 +267,47 @@ INSTANTIATE_TEST_SUITE_P(
                  kFiles}),
     [](const testing::TestParamInfo<FileCase>& param) { return std::string(param.param.name); });
 
+// Standard input, as "-" or as a pipe's name, prints as the file itself
+// does: it is spooled first, since the sources read a file by name, and the
+// spool is gone afterwards.
+TEST(PrintTool, PrintsStandardInputAsTheFileItself) {
+    const std::string folder = TestFolder("print-standard-input");
+    WriteTestPng(folder + "/photo.png");
+    ASSERT_EQ(MakeTestPagePdf(folder + "/page.pdf"), "");
+    for (const char* document : {"photo.png", "page.pdf"}) {
+        SCOPED_TRACE(document);
+        const std::string path = folder + "/" + document;
+        const std::vector<std::string> options = {"--entry", "K", "--page", "3x2", "--dpi", "100", "--output", "-"};
+        std::vector<std::string> byName = {PrintToolPath(), path};
+        byName.insert(byName.end(), options.begin(), options.end());
+        std::vector<std::string> dash = {PrintToolPath(), "-"};
+        dash.insert(dash.end(), options.begin(), options.end());
+        // cat makes /dev/stdin a pipe.
+        std::vector<std::string> pipe = {"sh", "-c", "cat \"$0\" | \"$@\"", path, PrintToolPath(), "/dev/stdin"};
+        pipe.insert(pipe.end(), options.begin(), options.end());
+        const ProgramRun file = RunProgram(byName);
+        ASSERT_EQ(file.status, 0) << file.errors;
+        const ProgramRun fromDash = RunProgram(dash, path, "", {"TMPDIR=" + folder});
+        EXPECT_EQ(fromDash.status, 0) << fromDash.errors;
+        EXPECT_TRUE(fromDash.output == file.output);
+        const ProgramRun fromPipe = RunProgram(pipe, "", "", {"TMPDIR=" + folder});
+        EXPECT_EQ(fromPipe.status, 0) << fromPipe.errors;
+        EXPECT_TRUE(fromPipe.output == file.output);
+    }
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"page.pdf", "photo.png"})) << "a spool was left";
+    WriteFile(folder + "/junk", "not a document");
+    const ProgramRun junk = RunProgram({PrintToolPath(), "-", "--output", folder + "/x.prn"}, folder + "/junk", "",
+                                       {"TMPDIR=" + folder});
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_NE(junk.errors.find("standard input is not a PNG image, PDF, PostScript or CUPS/PWG raster file"),
+              std::string::npos)
+        << junk.errors;
+    const ProgramRun twice = RunProgram({PrintToolPath(), "-", "-", "--output", folder + "/x.prn"}, folder + "/junk");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.errors.find("- (standard input) is given more than once"), std::string::npos) << twice.errors;
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"junk", "page.pdf", "photo.png"}));
+}
+
 // A printer stream is binary: it does not go to a terminal.
 TEST(PrintTool, RefusesToWriteToATerminal) {
     int controller = -1;

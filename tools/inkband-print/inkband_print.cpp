@@ -10,12 +10,16 @@
 // written (unless --force), and a failed job leaves neither the stream nor
 // the page index behind. A summary, and progress on a terminal, go to
 // standard error.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +42,7 @@
 #include "printpath/sources/png_source.h"
 #include "system/file_identity.h"
 #include "system/stop_signal.h"
+#include "system/whole_io.h"
 
 namespace {
 
@@ -80,7 +85,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
                  kProgram);
     app.set_version_flag("--version", std::string(kProgram) + " " + INKBAND_VERSION);
     app.add_option("file", options.files,
-                   "PNG, PDF, PostScript or CUPS/PWG raster files, one page or more each; none: the built-in page");
+                   "PNG, PDF, PostScript or CUPS/PWG raster files, one page or more each, - for standard input; none: "
+                   "the built-in page");
     app.add_option("--entry", options.entry, "The mode entry A to N (default K)")
         ->check(CLI::Validator(
             [](std::string& text) {
@@ -159,34 +165,90 @@ int PaperOf(const Options& options, Paper& paper) {
     return -1;
 }
 
-// What each file holds, every one looked at before the job starts.
-bool InputKinds(const std::vector<std::string>& files, std::vector<InputKind>& kinds, std::string& error) {
-    for (const std::string& file : files) {
-        InputKind kind = InputKind::kUnknown;
-        if (!printpath::DetectInputKind(file, kind, error)) return false;
-        if (kind == InputKind::kUnknown) {
-            error = file + " is not a PNG image, PDF, PostScript or CUPS/PWG raster file";
-            return false;
-        }
-        kinds.push_back(kind);
+// One file to print: where it is read from (a spooled copy for standard
+// input and pipes, which the sources must open by name and read again), how
+// messages name it, and what it holds.
+struct Input {
+    std::string path;
+    std::string name;
+    InputKind kind = InputKind::kUnknown;
+};
+
+// The spooled copies, removed however the program ends.
+struct Spools {
+    std::vector<std::string> paths;
+    ~Spools() {
+        for (const std::string& path : paths) unlink(path.c_str());
     }
+};
+
+// Standard input ("-") or a pipe copied to a temporary file; false with
+// `error`.
+bool Spool(Input& input, Spools& spools, std::string& error) {
+    std::string path;
+    const int from = input.name == "-" ? STDIN_FILENO : open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        error = "cannot read " + input.name + ": " + std::strerror(errno);
+        return false;
+    }
+    const int to = system::MakeTemporaryFile("inkband-print", path);
+    if (to < 0) {
+        error = std::string("cannot make a temporary file for ") + input.name + ": " + std::strerror(errno);
+        if (from != STDIN_FILENO) close(from);
+        return false;
+    }
+    spools.paths.push_back(path);
+    const int slot = static_cast<int>(spools.paths.size()) + 1;  // slots 0 and 1 are the outputs'
+    if (slot < system::kRemovedOnStop) system::RemoveOnStop(slot, spools.paths.back().c_str());
+    const system::CopyEnd end = system::CopyAll(from, to);
+    const int reason = errno;
+    close(to);
+    if (from != STDIN_FILENO) close(from);
+    if (end != system::CopyEnd::kDone) {
+        error = "cannot read " + input.name + ": " + std::strerror(reason);
+        return false;
+    }
+    input.path = path;
     return true;
+}
+
+// The files to print, every one looked at before the job starts: what it
+// holds, standard input and pipes spooled first. -1 to go on, else the exit
+// status.
+int ReadInputs(const std::vector<std::string>& files, std::vector<Input>& inputs, Spools& spools) {
+    std::string error;
+    if (std::count(files.begin(), files.end(), "-") > 1) return UsageError("- (standard input) is given more than once");
+    for (const std::string& file : files) {
+        Input input{file, file == "-" ? "standard input" : file};
+        const system::FileIdentity identity = system::IdentityOf(file);
+        if (file == "-" || (identity.exists && !identity.regular && !identity.folder)) {
+            input.name = file == "-" ? "-" : file;
+            if (!Spool(input, spools, error)) return Fail(error);
+            input.name = file == "-" ? "standard input" : file;
+        }
+        if (!printpath::DetectInputKind(input.path, input.kind, error)) return Fail(error);
+        if (input.kind == InputKind::kUnknown) {
+            return Fail(input.name + " is not a PNG image, PDF, PostScript or CUPS/PWG raster file");
+        }
+        inputs.push_back(std::move(input));
+    }
+    return -1;
 }
 
 // The pages of one file: an image laid on the paper, a raster file as it
 // is, a document rendered by Ghostscript. Null with `error`.
-std::unique_ptr<printpath::RasterSource> OpenInput(const std::string& file, InputKind kind, const Options& options,
-                                                   const Paper& paper, const kit::CatalogEntry& entry,
-                                                   std::string& error) {
-    switch (kind) {
+std::unique_ptr<printpath::RasterSource> OpenInput(const Input& input, const Options& options, const Paper& paper,
+                                                   const kit::CatalogEntry& entry, std::string& error) {
+    switch (input.kind) {
         case InputKind::kPng:
             return std::make_unique<printpath::PlacedImageSource>(
-                std::make_unique<printpath::PngSource>(file),
+                std::make_unique<printpath::PngSource>(input.path, input.name),
                 printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi), !options.actualSize});
-        case InputKind::kRaster: return printpath::OpenRasterFile(file, error);
+        case InputKind::kRaster: return printpath::OpenRasterFile(input.path, error, input.name);
         default: {
             printpath::GhostscriptRequest request;
-            request.input = file;
+            request.input = input.path;
+            request.name = input.name;
             request.xdpi = request.ydpi = static_cast<uint32_t>(options.dpi);
             request.space = kit::BlackOnly(entry) ? printpath::ColourSpace::kSW : printpath::ColourSpace::kSRGB;
             if (options.pageGiven) {
@@ -201,17 +263,16 @@ std::unique_ptr<printpath::RasterSource> OpenInput(const std::string& file, Inpu
 
 // Every file's pages in turn, each file opened (or Ghostscript started)
 // only when its turn comes; or, without files, the built-in page.
-void PrintInputs(printpath::PrintJob& job, const Options& options, const std::vector<InputKind>& kinds,
+void PrintInputs(printpath::PrintJob& job, const Options& options, const std::vector<Input>& inputs,
                  const Paper& paper) {
-    if (options.files.empty()) {
+    if (inputs.empty()) {
         printpath::PrintBuiltInPages(
             job, {static_cast<int>(paper.width), static_cast<int>(paper.height), options.dpi}, options.pages);
         return;
     }
-    for (std::size_t i = 0; i < options.files.size() && printpath::Running(job); ++i) {
+    for (std::size_t i = 0; i < inputs.size() && printpath::Running(job); ++i) {
         std::string error;
-        const std::unique_ptr<printpath::RasterSource> source =
-            OpenInput(options.files[i], kinds[i], options, paper, *job.entry, error);
+        const std::unique_ptr<printpath::RasterSource> source = OpenInput(inputs[i], options, paper, *job.entry, error);
         if (source == nullptr) {
             printpath::FailJob(job, error);
             return;
@@ -326,13 +387,14 @@ int main(int argc, char** argv) {
     Paper paper;
     if (const int status = PaperOf(options, paper); status >= 0) return status;
     if (options.pagesGiven && !options.files.empty()) return UsageError("--pages applies to the built-in page only");
-    std::vector<InputKind> kinds;
-    if (!InputKinds(options.files, kinds, error)) return Fail(error);
     if (const int status = CheckOutputPlaces(options); status >= 0) return status;
+    system::StopOnSignals({SIGINT, SIGTERM});
+    std::vector<Input> inputs;
+    Spools spools;
+    if (const int status = ReadInputs(options.files, inputs, spools); status >= 0) return status;
 
     // The files are written under temporary names that a signal removes; a
     // stream to standard output stops between two module calls.
-    system::StopOnSignals({SIGINT, SIGTERM});
     std::unique_ptr<printpath::FileSink> file;
     std::unique_ptr<printpath::StreamSink> descriptor;
     std::unique_ptr<printpath::FileSink> indexFile;
@@ -353,7 +415,7 @@ int main(int argc, char** argv) {
     job.stop = &system::stopSignal;
     Progress progress;
     ShowProgress(job, *entry, progress);
-    if (printpath::StartJob(job, request, *entry, file ? *file : *descriptor)) PrintInputs(job, options, kinds, paper);
+    if (printpath::StartJob(job, request, *entry, file ? *file : *descriptor)) PrintInputs(job, options, inputs, paper);
     const printpath::PrintResult& result = printpath::EndJob(job);
     const double seconds = std::chrono::duration<double>(Clock::now() - progress.start).count();
     if (progress.shownOnce) std::fprintf(stderr, "\r\033[K");
