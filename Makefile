@@ -5,7 +5,7 @@ BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-jso
 # The print path: libcups, libpng and Ghostscript, and a CUPS server with its
 # client programs for the tests. Installed without their recommended
 # packages, which would bring printer drivers and filters of their own.
-PRINT_PACKAGES := libcups2-dev ghostscript cups-daemon cups-client
+PRINT_PACKAGES := libcups2-dev libjpeg-dev libtiff-dev ghostscript cups-daemon cups-client
 # The benchmark: Google Benchmark and libtiff (its PackBits coder is the peer).
 BENCH_PACKAGES := libbenchmark-dev libtiff-dev
 # The Windows build: mingw-w64 (posix threads), wine to run its tests, and
@@ -16,7 +16,7 @@ WINE_PREFIX := build/windows/wine-prefix
 # raster input target reads its rasters with libcups (installed, like the
 # print path's packages, without its recommended packages).
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-FUZZ_PRINT_PACKAGES := libcups2-dev
+FUZZ_PRINT_PACKAGES := libcups2-dev libjpeg-dev libtiff-dev
 # make fuzz: seconds per target, targets run at once, the targets.
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1

@@ -43,6 +43,10 @@ bool DetectInputKind(const std::string& path, InputKind& kind, std::string& erro
     kind = InputKind::kUnknown;
     if (StartsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8)) {
         kind = InputKind::kPng;
+    } else if (StartsWith(bytes, size, "\xFF\xD8\xFF", 3)) {
+        kind = InputKind::kJpeg;
+    } else if (StartsWith(bytes, size, "II*\0", 4) || StartsWith(bytes, size, "MM\0*", 4)) {
+        kind = InputKind::kTiff;
     } else if (StartsWith(bytes, size, "%PDF", 4)) {
         kind = InputKind::kPdf;
     } else if (StartsWith(bytes, size, "%!", 2) || StartsWith(bytes, size, "\x04%!", 3)) {
@@ -60,6 +64,8 @@ bool DetectInputKind(const std::string& path, InputKind& kind, std::string& erro
 const char* InputKindName(InputKind kind) {
     switch (kind) {
         case InputKind::kPng: return "PNG";
+        case InputKind::kJpeg: return "JPEG";
+        case InputKind::kTiff: return "TIFF";
         case InputKind::kPdf: return "PDF";
         case InputKind::kPostScript: return "PostScript";
         case InputKind::kRaster: return "CUPS raster";

@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include <jpeglib.h>
 
 #include "cups-filters/queue_options.h"
 #include "printpath/job/source_pages.h"
@@ -246,6 +250,84 @@ std::string RegistrationProblem(const std::string& stream, uint32_t dpi) {
         }
     }
     return problems;
+}
+
+void WriteJpeg(const std::string& path, int components, const std::vector<unsigned char>& pixel, uint32_t width,
+               uint32_t height, uint16_t density, uint8_t unit) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct jpeg{};
+    jpeg_error_mgr errors{};
+    jpeg.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&jpeg);
+    jpeg_stdio_dest(&jpeg, file);
+    jpeg.image_width = width;
+    jpeg.image_height = height;
+    jpeg.input_components = components;
+    jpeg.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&jpeg);
+    jpeg_set_quality(&jpeg, 100, TRUE);
+    jpeg.density_unit = unit;
+    jpeg.X_density = jpeg.Y_density = density;
+    jpeg_start_compress(&jpeg, TRUE);
+    std::vector<unsigned char> row;
+    for (uint32_t x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+    for (uint32_t y = 0; y < height; ++y) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&jpeg, rows, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    std::fclose(file);
+}
+
+void WriteTiff(const std::string& path, const std::vector<TiffImage>& images, float dpi) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    for (const TiffImage& image : images) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.samples);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, image.bits);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.photometric);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (image.alpha) {
+            const uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA};
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        if (dpi > 0) {
+            TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi);
+            TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi);
+            TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        }
+        const std::size_t rowBytes = std::size_t{image.width} * image.samples * image.bits / 8;
+        if (image.tiled) {
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16u);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16u);
+            std::vector<unsigned char> tile(TIFFTileSize(tiff));
+            for (uint32_t ty = 0; ty < image.height; ty += 16) {
+                for (uint32_t tx = 0; tx < image.width; tx += 16) {
+                    std::fill(tile.begin(), tile.end(), 0);
+                    const std::size_t pixelBytes = std::size_t{image.samples} * image.bits / 8;
+                    for (uint32_t y = ty; y < ty + 16 && y < image.height; ++y) {
+                        const std::vector<unsigned char> row = image.row(y);
+                        for (uint32_t x = tx; x < tx + 16 && x < image.width; ++x) {
+                            std::memcpy(tile.data() + ((y - ty) * 16 + (x - tx)) * pixelBytes, row.data() + x * pixelBytes,
+                                        pixelBytes);
+                        }
+                    }
+                    TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
+                }
+            }
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8u);
+            for (uint32_t y = 0; y < image.height; ++y) {
+                std::vector<unsigned char> row = image.row(y);
+                row.resize(rowBytes);
+                TIFFWriteScanline(tiff, row.data(), y, 0);
+            }
+        }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
 }
 
 PixelPage HandedToPixels(const ModeInfo& mode, const HandedPage& page) {

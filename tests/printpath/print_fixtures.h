@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,6 +98,24 @@ HandedJob PrintRasterHere(const std::string& raster, const std::string& options)
 // D, printed at `dpi`): "" when each lies within a pixel of its place on the
 // sheet, else what is wrong.
 std::string RegistrationProblem(const std::string& stream, uint32_t dpi);
+
+// A JPEG of `width` x `height` pixels of one colour (`components` 1, 3 or
+// 4 samples a pixel: grey, RGB, CMYK), at the best quality, with a JFIF
+// density of `density` in `unit` (1 inch, 2 centimetre).
+void WriteJpeg(const std::string& path, int components, const std::vector<unsigned char>& pixel, uint32_t width,
+               uint32_t height, uint16_t density, uint8_t unit);
+
+// One image of a TIFF file as written by libtiff.
+struct TiffImage {
+    uint32_t width, height;
+    uint16_t samples, bits, photometric;
+    bool alpha;  // the last sample is associated alpha
+    bool tiled;
+    std::function<std::vector<unsigned char>(uint32_t y)> row;  // one row's samples
+};
+
+// A TIFF file of `images`, each at `dpi` when it is not 0.
+void WriteTiff(const std::string& path, const std::vector<TiffImage>& images, float dpi);
 
 // One page of handed planes as levels, for the page model.
 PixelPage HandedToPixels(const ModeInfo& mode, const HandedPage& page);

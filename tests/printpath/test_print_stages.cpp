@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -27,9 +30,11 @@
 #include "printpath/sources/builtin_page.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/input_kind.h"
+#include "printpath/sources/jpeg_source.h"
 #include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/placed_image.h"
 #include "printpath/sources/png_source.h"
+#include "printpath/sources/tiff_source.h"
 #include "printpath/stages/colour.h"
 #include "printpath/stages/halftone.h"
 #include "printpath/stages/packing.h"
@@ -532,6 +537,144 @@ TEST(Png, BrokenImagesAreNamed) {
     printpath::PngSource missing(folder + "/missing.png");
     EXPECT_EQ(missing.NextPage(format), printpath::SourceStatus::kError);
     EXPECT_EQ(missing.error(), "cannot read " + folder + "/missing.png: No such file or directory");
+}
+
+TEST(Jpeg, GreyRgbAndCmykReadAsGreyOrRgbWithTheirResolution) {
+    const std::string folder = TestFolder("stages-jpeg");
+    const struct {
+        const char* name;
+        int components;
+        std::vector<unsigned char> pixel;
+        uint16_t density;
+        uint8_t unit;
+        ColourSpace space;
+        std::vector<unsigned char> expected;
+        uint32_t dpi;
+    } cases[] = {
+        {"grey", 1, {100}, 150, 1, ColourSpace::kSW, {100}, 150},
+        {"rgb_per_centimetre", 3, {200, 50, 10}, 59, 2, ColourSpace::kSRGB, {200, 50, 10}, 150},
+        // Adobe's CMYK: 255 is no ink. Full cyan is the light of green and blue.
+        {"cmyk_cyan", 4, {0, 255, 255, 255}, 0, 0, ColourSpace::kSRGB, {0, 255, 255}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".jpg";
+        WriteJpeg(path, c.components, c.pixel, 16, 16, c.density, c.unit);
+        printpath::InputKind kind = printpath::InputKind::kUnknown;
+        std::string error;
+        ASSERT_TRUE(printpath::DetectInputKind(path, kind, error)) << error;
+        EXPECT_EQ(kind, printpath::InputKind::kJpeg);
+        printpath::JpegSource source(path);
+        PageFormat format;
+        ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+        EXPECT_EQ(format.space, c.space);
+        EXPECT_EQ(format.width, 16u);
+        EXPECT_EQ(format.height, 16u);
+        EXPECT_EQ(format.xdpi, c.dpi);
+        std::vector<unsigned char> line(format.bytesPerLine);
+        for (uint32_t y = 0; y < 16; ++y) {
+            ASSERT_TRUE(source.ReadLine(line.data())) << source.error();
+            for (uint32_t x = 0; x < 16; ++x) {
+                for (std::size_t k = 0; k < c.expected.size(); ++k) {
+                    EXPECT_NEAR(line[x * c.expected.size() + k], c.expected[k], 3) << "pixel " << x << " of row " << y;
+                }
+            }
+        }
+        EXPECT_EQ(source.NextPage(format), printpath::SourceStatus::kEnd);
+    }
+    // A JPEG cut short, and one that is none, are named.
+    WriteJpeg(folder + "/whole.jpg", 3, {1, 2, 3}, 64, 64, 72, 1);
+    const std::string whole = ReadFile(folder + "/whole.jpg");
+    WriteFile(folder + "/cut.jpg", whole.substr(0, 300));
+    printpath::JpegSource cut(folder + "/cut.jpg");
+    PageFormat format;
+    bool failed = cut.NextPage(format) != printpath::SourceStatus::kPage;
+    std::vector<unsigned char> line(64 * 3);
+    for (uint32_t y = 0; y < 64 && !failed; ++y) failed = !cut.ReadLine(line.data());
+    EXPECT_TRUE(failed);
+    EXPECT_NE(cut.error().find("cut.jpg is a broken JPEG image"), std::string::npos) << cut.error();
+    WriteFile(folder + "/none.jpg", "not a JPEG");
+    printpath::JpegSource none(folder + "/none.jpg");
+    EXPECT_EQ(none.NextPage(format), printpath::SourceStatus::kError);
+    EXPECT_NE(none.error().find("none.jpg is a broken JPEG image"), std::string::npos) << none.error();
+}
+
+TEST(Tiff, EveryImageAPageOfRgbOnWhitePaper) {
+    const std::string folder = TestFolder("stages-tiff");
+    // Row y of an RGB image: pixel x is (x, y, x + y).
+    const auto rgb = [](uint32_t width) {
+        return [width](uint32_t y) {
+            std::vector<unsigned char> row;
+            for (uint32_t x = 0; x < width; ++x) row.insert(row.end(), {static_cast<unsigned char>(x), static_cast<unsigned char>(y), static_cast<unsigned char>(x + y)});
+            return row;
+        };
+    };
+    const std::string path = folder + "/pages.tif";
+    WriteTiff(path,
+              {// 100 rows: more than a band of rows read at a time.
+               TiffImage{5, 100, 3, 8, PHOTOMETRIC_RGB, false, false, rgb(5)},
+               // Grey, black at 0.
+               TiffImage{3, 2, 1, 8, PHOTOMETRIC_MINISBLACK, false, false,
+                         [](uint32_t) { return std::vector<unsigned char>{0, 128, 255}; }},
+               // Half-transparent black: mid grey on white.
+               TiffImage{1, 1, 4, 8, PHOTOMETRIC_RGB, true, false,
+                         [](uint32_t) { return std::vector<unsigned char>{0, 0, 0, 128}; }},
+               // 16 bits (0xFFFF, 0x8000, 0 in this machine's order): the high bytes.
+               TiffImage{1, 1, 3, 16, PHOTOMETRIC_RGB, false, false,
+                         [](uint32_t) {
+                             const uint16_t samples[3] = {0xFFFF, 0x8000, 0};
+                             std::vector<unsigned char> row(6);
+                             std::memcpy(row.data(), samples, 6);
+                             return row;
+                         }},
+               // Tiles that do not fill the image's edge.
+               TiffImage{40, 20, 3, 8, PHOTOMETRIC_RGB, false, true, rgb(40)}},
+              150);
+    printpath::InputKind kind = printpath::InputKind::kUnknown;
+    std::string error;
+    ASSERT_TRUE(printpath::DetectInputKind(path, kind, error)) << error;
+    EXPECT_EQ(kind, printpath::InputKind::kTiff);
+    printpath::TiffSource source(path);
+    const struct {
+        uint32_t width, height;
+        std::function<std::vector<unsigned char>(uint32_t)> expected;
+    } pages[] = {
+        {5, 100, rgb(5)},
+        {3, 2, [](uint32_t) { return std::vector<unsigned char>{0, 0, 0, 128, 128, 128, 255, 255, 255}; }},
+        {1, 1, [](uint32_t) { return std::vector<unsigned char>{127, 127, 127}; }},
+        {1, 1, [](uint32_t) { return std::vector<unsigned char>{255, 128, 0}; }},
+        {40, 20, rgb(40)},
+    };
+    for (std::size_t p = 0; p < std::size(pages); ++p) {
+        SCOPED_TRACE(p);
+        PageFormat format;
+        ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+        EXPECT_EQ(format.space, ColourSpace::kSRGB);
+        EXPECT_EQ(format.width, pages[p].width);
+        EXPECT_EQ(format.height, pages[p].height);
+        EXPECT_EQ(format.xdpi, 150u);
+        std::vector<unsigned char> line(format.bytesPerLine);
+        for (uint32_t y = 0; y < format.height; ++y) {
+            ASSERT_TRUE(source.ReadLine(line.data())) << source.error();
+            ASSERT_EQ(line, pages[p].expected(y)) << "row " << y;
+        }
+    }
+    PageFormat format;
+    EXPECT_EQ(source.NextPage(format), printpath::SourceStatus::kEnd);
+
+    // A TIFF cut inside its pixels, and a missing one, are named.
+    WriteTiff(folder + "/whole.tif", {TiffImage{64, 64, 3, 8, PHOTOMETRIC_RGB, false, false, rgb(64)}}, 0);
+    const std::string whole = ReadFile(folder + "/whole.tif");
+    WriteFile(folder + "/cut.tif", whole.substr(0, whole.size() / 3));
+    printpath::TiffSource cut(folder + "/cut.tif");
+    bool failed = cut.NextPage(format) != printpath::SourceStatus::kPage;
+    std::vector<unsigned char> line(64 * 3);
+    for (uint32_t y = 0; y < 64 && !failed; ++y) failed = !cut.ReadLine(line.data());
+    EXPECT_TRUE(failed);
+    EXPECT_NE(cut.error().find("cut.tif"), std::string::npos) << cut.error();
+    printpath::TiffSource missing(folder + "/missing.tif");
+    EXPECT_EQ(missing.NextPage(format), printpath::SourceStatus::kError);
+    EXPECT_EQ(missing.error(), "cannot read " + folder + "/missing.tif: No such file or directory");
 }
 
 // A 2 x 2 image of four greys laid on a 10 x 6 page.

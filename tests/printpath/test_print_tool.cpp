@@ -1,6 +1,6 @@
 // inkband-print as a user runs it: its command line (help, version, strict
-// numbers, paper sizes, errors that name what is wrong), PNG, raster and
-// PDF input, standard output (never a terminal), and files that are never
+// numbers, paper sizes, errors that name what is wrong), PNG, JPEG, TIFF,
+// raster and PDF input, standard output (never a terminal), and files that are never
 // lost: an output that names an input or a file of another kind is refused,
 // and a file output never looks complete unless the job is: after an error,
 // a signal or a page too wide for the entry, nothing is left in the folder.
@@ -8,6 +8,7 @@
 #include <png.h>
 #include <pty.h>
 #include <signal.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"pages_of_a_file", {"--pages", "2", "@photo.png"}, 2, "", "--pages applies to the built-in page only"},
         CommandCase{"missing_file", {"@missing.png"}, 1, "", "missing.png: No such file or directory"},
         CommandCase{"not_a_png", {"@photo.png"}, 1, "",
-                    "photo.png is not a PNG image, PDF, PostScript or CUPS/PWG raster file"},
+                    "photo.png is not a PNG, JPEG or TIFF image, PDF, PostScript or CUPS/PWG raster file"},
         CommandCase{"settings_select_no_mode", {"--group", "0", "--grade", "0"}, 2, "",
                     "the settings select no mode entry (group 0, option A 0, grade 0"},
         CommandCase{"entry_given_twice", {"--entry", "A", "--entry", "B"}, 2, "", "--entry is given 2 times: give it once"},
@@ -147,6 +148,35 @@ TEST(PrintTool, PrintsImagesRastersAndDocuments) {
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.pages.size(), 5u);
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"job.json", "job.prn", "page.pdf", "page.ras", "photo.png"}));
+}
+
+// JPEG and TIFF images print as PNG ones do: laid on the paper, every image
+// of a TIFF file a page.
+TEST(PrintTool, PrintsJpegAndTiffImages) {
+    const std::string folder = TestFolder("print-jpeg-tiff");
+    WriteJpeg(folder + "/photo.jpg", 3, {200, 30, 30}, 40, 30, 100, 1);
+    const auto grey = [](uint32_t) { return std::vector<unsigned char>(40, 90); };
+    WriteTiff(folder + "/scan.tif",
+              {TiffImage{40, 30, 1, 8, PHOTOMETRIC_MINISBLACK, false, false, grey},
+               TiffImage{30, 40, 1, 8, PHOTOMETRIC_MINISBLACK, false, false, grey}},
+              100);
+    const ProgramRun run = RunProgram({PrintToolPath(), "--entry", "K", "--dpi", "100", "--page", "4x6",
+                                       folder + "/photo.jpg", folder + "/scan.tif", "--output", folder + "/job.prn",
+                                       "--index", folder + "/job.json"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    kit::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
+    ASSERT_EQ(index.pages.size(), 3u);
+    for (const kit::IndexedPage& page : index.pages) {
+        EXPECT_EQ(page.width, 400);
+        EXPECT_EQ(page.lines, 600);
+    }
+    const std::string stream = ReadFile(folder + "/job.prn");
+    const decoder::StreamDecode decoded = decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()),
+                                                                stream.size(), Starts(index));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    for (const decoder::DecodedPage& page : decoded.pages) EXPECT_FALSE(page.planes.empty()) << "a page without ink";
 }
 
 // A form feed sends a page's last band only when it lies wholly within the
@@ -299,7 +329,7 @@ TEST(PrintTool, PrintsStandardInputAsTheFileItself) {
     const ProgramRun junk = RunProgram({PrintToolPath(), "-", "--output", folder + "/x.prn"}, folder + "/junk", "",
                                        {"TMPDIR=" + folder});
     EXPECT_EQ(junk.status, 1);
-    EXPECT_NE(junk.errors.find("standard input is not a PNG image, PDF, PostScript or CUPS/PWG raster file"),
+    EXPECT_NE(junk.errors.find("standard input is not a PNG, JPEG or TIFF image, PDF, PostScript or CUPS/PWG raster file"),
               std::string::npos)
         << junk.errors;
     const ProgramRun twice = RunProgram({PrintToolPath(), "-", "-", "--output", folder + "/x.prn"}, folder + "/junk");

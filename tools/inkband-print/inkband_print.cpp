@@ -37,9 +37,11 @@
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/ghostscript.h"
 #include "printpath/sources/input_kind.h"
+#include "printpath/sources/jpeg_source.h"
 #include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/placed_image.h"
 #include "printpath/sources/png_source.h"
+#include "printpath/sources/tiff_source.h"
 #include "system/file_identity.h"
 #include "system/stop_signal.h"
 #include "system/whole_io.h"
@@ -85,8 +87,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
                  kProgram);
     app.set_version_flag("--version", std::string(kProgram) + " " + INKBAND_VERSION);
     app.add_option("file", options.files,
-                   "PNG, PDF, PostScript or CUPS/PWG raster files, one page or more each, - for standard input; none: "
-                   "the built-in page");
+                   "PNG, JPEG or TIFF images, PDF, PostScript or CUPS/PWG raster files, one page or more each, - for "
+                   "standard input; none: the built-in page");
     app.add_option("--entry", options.entry, "The mode entry A to N (default K)")
         ->check(CLI::Validator(
             [](std::string& text) {
@@ -228,7 +230,7 @@ int ReadInputs(const std::vector<std::string>& files, std::vector<Input>& inputs
         }
         if (!printpath::DetectInputKind(input.path, input.kind, error)) return Fail(error);
         if (input.kind == InputKind::kUnknown) {
-            return Fail(input.name + " is not a PNG image, PDF, PostScript or CUPS/PWG raster file");
+            return Fail(input.name + " is not " + printpath::kKindsTaken);
         }
         inputs.push_back(std::move(input));
     }
@@ -241,9 +243,16 @@ std::unique_ptr<printpath::RasterSource> OpenInput(const Input& input, const Opt
                                                    const kit::CatalogEntry& entry, std::string& error) {
     switch (input.kind) {
         case InputKind::kPng:
+        case InputKind::kJpeg:
+        case InputKind::kTiff: {
+            std::unique_ptr<printpath::RasterSource> image;
+            if (input.kind == InputKind::kPng) image = std::make_unique<printpath::PngSource>(input.path, input.name);
+            if (input.kind == InputKind::kJpeg) image = std::make_unique<printpath::JpegSource>(input.path, input.name);
+            if (input.kind == InputKind::kTiff) image = std::make_unique<printpath::TiffSource>(input.path, input.name);
             return std::make_unique<printpath::PlacedImageSource>(
-                std::make_unique<printpath::PngSource>(input.path, input.name),
+                std::move(image),
                 printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi), !options.actualSize});
+        }
         case InputKind::kRaster: return printpath::OpenRasterFile(input.path, error, input.name);
         default: {
             printpath::GhostscriptRequest request;
