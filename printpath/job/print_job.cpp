@@ -82,6 +82,15 @@ bool OpenPage(PrintJob& job, const PageShape& shape, const PageFormat* format) {
     const uint32_t dpi = shape.dpi;
     if (!Running(job)) return false;
     if (job.pageOpen) return Fail(job, "page " + std::to_string(job.page.number) + " has not ended");
+    // A page the request leaves out is taken, line by line, and dropped.
+    if (!PageSelected(job.request.pages, ++job.pagesOffered)) {
+        job.pageOpen = true;
+        job.skipping = true;
+        job.nextLine = 0;
+        job.stages = PageStages{};
+        job.stages.lines = shape.lines;
+        return true;
+    }
     const kit::CatalogEntry& entry = *job.entry;
     const int number = job.result.pages + 1;
     job.page = PageInfo{number, entry.letter, width, height, dpi, job.result.stream.bytes};
@@ -205,6 +214,10 @@ bool StartTonePage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi)
 
 bool WriteLine(PrintJob& job, const unsigned char* line) {
     if (!LineExpected(job)) return false;
+    if (job.skipping) {
+        ++job.nextLine;
+        return true;
+    }
     if (job.stages.colour == nullptr) return Fail(job, "a raster line on a page of tones");
     PageStages& stages = job.stages;
     stages.colour->Convert(line, stages.tonePointers.data());
@@ -213,6 +226,10 @@ bool WriteLine(PrintJob& job, const unsigned char* line) {
 
 bool WriteTones(PrintJob& job, const unsigned char* const* tones) {
     if (!LineExpected(job)) return false;
+    if (job.skipping) {
+        ++job.nextLine;
+        return true;
+    }
     if (job.stages.colour != nullptr) return Fail(job, "tones on a page of raster lines");
     return PrintTones(job, tones);
 }
@@ -223,6 +240,11 @@ bool EndPage(PrintJob& job) {
     if (job.nextLine != job.stages.lines) {
         return Fail(job, "page " + std::to_string(job.page.number) + " ended after " + std::to_string(job.nextLine) +
                              " of its " + std::to_string(job.stages.lines) + " lines");
+    }
+    if (job.skipping) {
+        job.pageOpen = false;
+        job.skipping = false;
+        return true;
     }
     // A form feed sends the page's last band only when it lies wholly within
     // the page length, so the length is given in whole bands: the lines of a
@@ -243,6 +265,9 @@ const PrintResult& EndJob(PrintJob& job) {
     if (job.entry != nullptr && Running(job)) {
         if (job.pageOpen) {
             Fail(job, "page " + std::to_string(job.page.number) + " has not ended");
+        } else if (job.result.pages == 0 && job.pagesOffered > 0) {
+            Fail(job, "the pages " + job.request.pages.text + " select none of the job's " +
+                          std::to_string(job.pagesOffered) + " page" + (job.pagesOffered == 1 ? "" : "s"));
         } else if (job.result.pages == 0) {
             Fail(job, "the job has no page");
         } else if (!kit::FinishJob(job.module)) {

@@ -32,6 +32,7 @@
 #include "kit/module_job.h"
 #include "kit/page_index.h"
 #include "kit/settings.h"
+#include "printpath/job/page_ranges.h"
 #include "printpath/job/stream_counter.h"
 #include "printpath/job/stream_sink.h"
 #include "printpath/sources/raster_format.h"
@@ -46,6 +47,7 @@ struct PrintRequest {
     kit::ModeChoice choice;  // the settings' six selecting fields
     bool formFeed = false;   // a form-feed job
     Halftone halftone = Halftone::kErrorDiffusion;
+    PageRanges pages;        // the pages that print, counted over the whole job
 };
 
 // The entry the choice selects, or null with `error` saying so.
@@ -113,6 +115,8 @@ struct PrintJob {
     kit::ModuleJob module;
     JobSettings settings{};
     bool pageOpen = false;
+    bool skipping = false;  // the open page is not one of the request's pages
+    int64_t pagesOffered = 0;
     PageInfo page;
     uint32_t nextLine = 0;  // of the open page
     uint32_t firstWidth = 0;

@@ -409,6 +409,31 @@ TEST(FilterCopies, PrintEveryPageOnceForEachCopy) {
     EXPECT_EQ(decoded.pages[3].planes, decoded.pages[1].planes);
 }
 
+// CUPS' page-ranges pick pages of each copy: the second page of both copies.
+TEST(FilterCopies, PageRangesPickThePagesOfEachCopy) {
+    ASSERT_FALSE(TestPageRaster().empty());
+    const std::string folder = TestFolder("filter-page-ranges");
+    const ProgramRun all = RunProgram({FilterPath(), "--index", folder + "/all.json", "4", "tester", "copies", "1",
+                                       "InkbandEntry=H", TestPageRaster()},
+                                      "", folder + "/all.prn");
+    ASSERT_EQ(all.status, 0) << all.errors;
+    const ProgramRun run = RunProgram({FilterPath(), "--index", folder + "/picked.json", "4", "tester", "copies", "2",
+                                       "InkbandEntry=H page-ranges=2", TestPageRaster()},
+                                      "", folder + "/picked.prn");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const decoder::StreamDecode whole = Decode(ReadFile(folder + "/all.prn"), IndexStarts(folder + "/all.json"));
+    const decoder::StreamDecode picked = Decode(ReadFile(folder + "/picked.prn"), IndexStarts(folder + "/picked.json"));
+    ASSERT_TRUE(whole.ok && picked.ok) << whole.error << picked.error;
+    ASSERT_EQ(whole.pages.size(), 2u);
+    ASSERT_EQ(picked.pages.size(), 2u);
+    EXPECT_EQ(picked.pages[0].planes, whole.pages[1].planes);
+    EXPECT_EQ(picked.pages[1].planes, whole.pages[1].planes);
+    const ProgramRun bad = RunProgram({FilterPath(), "4", "tester", "copies", "1", "page-ranges=x", TestPageRaster()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.errors.find("ERROR: option page-ranges=x: 'x' of 'x' is no page or range of pages"), std::string::npos)
+        << bad.errors;
+}
+
 // SIGTERM while the raster is still arriving: the filter stops between two
 // module calls, so its stream is the start of the whole job's stream, cut
 // after a whole command, and it says so without an error.

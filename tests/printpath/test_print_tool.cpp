@@ -90,7 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"paper_name", {"--page", "A7"}, 2, "", "'A7' is neither a paper name (Letter, Legal"},
         CommandCase{"too_wide_a_line", {"--page", "100x11", "--dpi", "360"}, 2, "",
                     "--page 100x11: the width comes to 36000 pixels at 360 dpi; a line holds at most 32767"},
-        CommandCase{"pages_of_a_file", {"--pages", "2", "@photo.png"}, 2, "", "--pages applies to the built-in page only"},
+        CommandCase{"pages_of_a_file", {"--test-pages", "2", "@photo.png"}, 2, "",
+                    "--test-pages applies to the built-in page only"},
+        CommandCase{"page_range_backwards", {"--page-ranges", "1,3-2"}, 2, "",
+                    "--page-ranges: '3-2' of '1,3-2' is no page or range of pages (as in 1-3,7,10-)"},
+        CommandCase{"page_range_of_no_page", {"--test-pages", "2", "--page-ranges", "5-"}, 1, "",
+                    "the pages 5- select none of the job's 2 pages"},
         CommandCase{"missing_file", {"@missing.png"}, 1, "", "missing.png: No such file or directory"},
         CommandCase{"not_a_png", {"@photo.png"}, 1, "",
                     "photo.png is not a PNG, JPEG or TIFF image, PDF, PostScript or CUPS/PWG raster file"},
@@ -148,6 +153,30 @@ TEST(PrintTool, PrintsImagesRastersAndDocuments) {
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.pages.size(), 5u);
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"job.json", "job.prn", "page.pdf", "page.ras", "photo.png"}));
+}
+
+// Page ranges pick pages of the whole job: the second of three identical
+// pages is the stream of one such page alone; "2,4-" of five gives three.
+TEST(PrintTool, PrintsThePagesItsRangesSelect) {
+    const std::string folder = TestFolder("print-page-ranges");
+    const std::vector<std::string> page = {PrintToolPath(), "--entry", "B", "--page", "2x1.5", "--dpi", "100"};
+    auto run = [&](std::vector<std::string> more) {
+        std::vector<std::string> argv = page;
+        argv.insert(argv.end(), more.begin(), more.end());
+        return RunProgram(argv);
+    };
+    const ProgramRun one = run({"--output", "-"});
+    const ProgramRun second = run({"--test-pages", "3", "--page-ranges", "2", "--output", "-"});
+    ASSERT_EQ(one.status, 0) << one.errors;
+    ASSERT_EQ(second.status, 0) << second.errors;
+    EXPECT_TRUE(second.output == one.output);
+    const ProgramRun some = run({"--test-pages", "5", "--page-ranges", "2,4-", "--output", folder + "/job.prn",
+                                 "--index", folder + "/job.json"});
+    ASSERT_EQ(some.status, 0) << some.errors;
+    kit::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
+    EXPECT_EQ(index.pages.size(), 3u);
 }
 
 // JPEG and TIFF images print as PNG ones do: laid on the paper, every image
@@ -214,10 +243,10 @@ TEST(PrintTool, AFormFeedPageKeepsItsLastPartialBand) {
 
 TEST(PrintTool, WritesTheSameStreamToStandardOutput) {
     const std::string folder = TestFolder("print-stdout");
-    const ProgramRun file = RunProgram({PrintToolPath(), "--entry", "G", "--page", "3x2", "--dpi", "120", "--pages", "2",
+    const ProgramRun file = RunProgram({PrintToolPath(), "--entry", "G", "--page", "3x2", "--dpi", "120", "--test-pages", "2",
                                         "--form-feed", "--output", folder + "/job.prn"});
     ASSERT_EQ(file.status, 0) << file.errors;
-    const ProgramRun piped = RunProgram({PrintToolPath(), "--entry", "G", "--page", "3x2", "--dpi", "120", "--pages",
+    const ProgramRun piped = RunProgram({PrintToolPath(), "--entry", "G", "--page", "3x2", "--dpi", "120", "--test-pages",
                                          "2", "--form-feed", "--output", "-"});
     ASSERT_EQ(piped.status, 0) << piped.errors;
     EXPECT_EQ(piped.output, ReadFile(folder + "/job.prn"));
@@ -395,7 +424,7 @@ TEST(PrintTool, LeavesNothingWhenStoppedBySignal) {
         const std::string folder = TestFolder("print-signal-" + std::to_string(signal));
         system::ChildProcess print;
         system::ChildStreams streams;
-        ASSERT_TRUE(print.Start({PrintToolPath(), "--entry", "A", "--page", "4x4", "--dpi", "200", "--pages", "10000",
+        ASSERT_TRUE(print.Start({PrintToolPath(), "--entry", "A", "--page", "4x4", "--dpi", "200", "--test-pages", "10000",
                                  "--output", folder + "/job.prn"},
                                 streams));
         // Once the temporary file is there, the job is under way.

@@ -44,6 +44,8 @@ int RunFilterJob(const FilterArguments& arguments, const printpath::PrintRequest
     };
     if (printpath::StartJob(job, request, entry, sink)) {
         for (int copy = 0; copy < arguments.copies && printpath::Running(job); ++copy) {
+            // Page ranges count the pages of each copy.
+            job.pagesOffered = 0;
             std::string error;
             const std::unique_ptr<printpath::RasterSource> source = copies(copy, error);
             if (source == nullptr) {

@@ -146,6 +146,15 @@ bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, printpa
         if (!ReadField(options, field.queueOption, request.choice.*field.member, error)) return false;
     }
 
+    // The pages of each copy that print (CUPS' page-ranges).
+    if (const char* ranges = options.Get("page-ranges")) {
+        std::string problem;
+        if (!printpath::ParsePageRanges(ranges, request.pages, problem)) {
+            error = std::string("option page-ranges=") + ranges + ": " + problem;
+            return false;
+        }
+    }
+
     request.formFeed = false;
     if (const char* formFeed = Value(options, ppd, "InkbandFormFeed")) {
         if (Lower(formFeed, "true") || Lower(formFeed, "yes") || Lower(formFeed, "on")) {

@@ -10,6 +10,7 @@
 //   InkbandOptionC, InkbandOptionD=N
 //                              the settings' raw fields, each replacing the
 //                              field of the entry chosen otherwise
+//   page-ranges=1-3,7          the pages of each copy that print
 // Without a PPD and without options: entry B, a four-colour mode; a
 // standard job; error diffusion.
 #pragma once

@@ -62,6 +62,7 @@ struct Options {
     int dpi = 360;
     int pages = 1;
     bool pagesGiven = false;
+    std::string pageRanges;
     bool formFeed = false;
     std::string halftone = "diffusion";
     bool actualSize = false;
@@ -107,8 +108,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
                    "inches (8.5x11, 8.5x11in) or millimetres (210x297mm); default Letter. Raster files keep their own.")
         ->each([&options](const std::string&) { options.pageGiven = true; });
     cli::AddWholeNumber(app, "--dpi", options.dpi, 36, 4800, "Resolution in dots per inch (default 360)");
-    cli::AddWholeNumber(app, "--pages", options.pages, 1, 10000, "Pages of the built-in page (default 1)")
+    cli::AddWholeNumber(app, "--test-pages,--pages", options.pages, 1, 10000,
+                        "Pages of the built-in test page (default 1)")
         ->each([&options](const std::string&) { options.pagesGiven = true; });
+    app.add_option("--page-ranges", options.pageRanges, "The pages to print, counted over the whole job: 1-3,7,10-")
+        ->type_name("RANGES");
     app.add_flag("--form-feed", options.formFeed, "A form-feed job");
     app.add_option("--halftone", options.halftone, "diffusion (default) or dither")
         ->check(CLI::IsMember({"diffusion", "dither"}));
@@ -389,13 +393,16 @@ int main(int argc, char** argv) {
     const int parsed = ParseOptions(argc, argv, options);
     if (parsed >= 0) return parsed;
 
-    const printpath::PrintRequest request = RequestOf(options);
+    printpath::PrintRequest request = RequestOf(options);
     std::string error;
     const kit::CatalogEntry* entry = printpath::EntryOrError(request.choice, error);
     if (entry == nullptr) return UsageError(error);
     Paper paper;
     if (const int status = PaperOf(options, paper); status >= 0) return status;
-    if (options.pagesGiven && !options.files.empty()) return UsageError("--pages applies to the built-in page only");
+    if (options.pagesGiven && !options.files.empty()) return UsageError("--test-pages applies to the built-in page only");
+    if (!options.pageRanges.empty() && !printpath::ParsePageRanges(options.pageRanges, request.pages, error)) {
+        return UsageError("--page-ranges: " + error);
+    }
     if (const int status = CheckOutputPlaces(options); status >= 0) return status;
     system::StopOnSignals({SIGINT, SIGTERM});
     std::vector<Input> inputs;
