@@ -17,6 +17,16 @@ SourceStatus PlacedImageSource::NextPage(PageFormat& format) {
         return Fail("an image to place must be 8-bit chunky");
     }
     channels_ = imageFormat_.colours;
+    turned_.clear();
+    const bool landscapeImage = imageFormat_.width > imageFormat_.height;
+    const bool portraitImage = imageFormat_.width < imageFormat_.height;
+    const bool landscapePaper = placement_.pageWidth > placement_.pageHeight;
+    const bool portraitPaper = placement_.pageWidth < placement_.pageHeight;
+    if (placement_.turn && ((landscapeImage && portraitPaper) || (portraitImage && landscapePaper)) &&
+        uint64_t{imageFormat_.width} * imageFormat_.height * static_cast<uint64_t>(channels_) <= kMaxTurnedImageBytes &&
+        !Turn()) {
+        return SourceStatus::kError;
+    }
     format_ = ChunkyFormat(imageFormat_.space, 8, placement_.pageWidth, placement_.pageHeight, placement_.dpi,
                            placement_.dpi);
 
@@ -59,11 +69,40 @@ SourceStatus PlacedImageSource::NextPage(PageFormat& format) {
     return SourceStatus::kPage;
 }
 
+bool PlacedImageSource::Turn() {
+    const uint32_t width = imageFormat_.width;
+    const uint32_t height = imageFormat_.height;
+    const auto channels = static_cast<std::size_t>(channels_);
+    turned_.resize(std::size_t{width} * height * channels);
+    std::vector<unsigned char> row(std::size_t{width} * channels);
+    // A quarter counter-clockwise: the image's right edge becomes the top, so
+    // pixel (x, y) goes to column y of row width - 1 - x.
+    for (uint32_t y = 0; y < height; ++y) {
+        if (!image_->ReadLine(row.data())) {
+            turned_.clear();
+            Fail(image_->error());
+            return false;
+        }
+        for (uint32_t x = 0; x < width; ++x) {
+            std::memcpy(turned_.data() + (std::size_t{width - 1 - x} * height + y) * channels, row.data() + x * channels,
+                        channels);
+        }
+    }
+    std::swap(imageFormat_.width, imageFormat_.height);
+    std::swap(imageFormat_.xdpi, imageFormat_.ydpi);
+    return true;
+}
+
 bool PlacedImageSource::Advance(uint32_t row) {
     const uint32_t wanted = std::min(row + 2, imageFormat_.height);
+    const std::size_t rowBytes = std::size_t{imageFormat_.width} * static_cast<std::size_t>(channels_);
     while (read_ < wanted) {
         std::swap(upper_, lower_);
-        if (!image_->ReadLine(lower_.data())) return FailLine(image_->error());
+        if (!turned_.empty()) {
+            std::memcpy(lower_.data(), turned_.data() + std::size_t{read_} * rowBytes, rowBytes);
+        } else if (!image_->ReadLine(lower_.data())) {
+            return FailLine(image_->error());
+        }
         ++read_;
     }
     return true;

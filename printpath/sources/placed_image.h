@@ -1,8 +1,10 @@
-// An image laid on a page of paper: scaled to fit the page (keeping its
-// proportions) or at its actual size (its own resolution, or
-// kDefaultImageDpi when it states none), centred, white around it, and
-// resampled to the printer's resolution line by line from two rows of the
-// image at a time.
+// An image laid on a page of paper: turned a quarter counter-clockwise when
+// it is landscape on portrait paper or portrait on landscape paper (unless
+// told not to), scaled to fit the page (keeping its proportions) or at its
+// actual size (its own resolution, or kDefaultImageDpi when it states none),
+// centred, white around it, and resampled to the printer's resolution line
+// by line from two rows of the image at a time. A turned image is held in
+// memory whole (up to kMaxTurnedImageBytes; a larger one is laid as it is).
 #pragma once
 
 #include <memory>
@@ -13,12 +15,14 @@
 namespace inkband::printpath {
 
 inline constexpr uint32_t kDefaultImageDpi = 96;
+inline constexpr uint64_t kMaxTurnedImageBytes = uint64_t{1} << 30;
 
 struct Placement {
     uint32_t pageWidth = 0;   // pixels at dpi
     uint32_t pageHeight = 0;  // lines at dpi
     uint32_t dpi = 0;
     bool fit = true;          // false: actual size
+    bool turn = true;         // false: never turned to the paper's orientation
 };
 
 class PlacedImageSource : public RasterSource {
@@ -31,6 +35,7 @@ public:
 
 private:
     bool Advance(uint32_t row);  // reads the image up to row `row` + 1
+    bool Turn();                 // reads the image whole, turned
 
     std::unique_ptr<RasterSource> image_;
     Placement placement_;
@@ -46,6 +51,7 @@ private:
     std::vector<uint32_t> columnWeights_;
     std::vector<unsigned char> upper_, lower_;  // image rows `read_ - 2` and `read_ - 1`
     uint32_t read_ = 0;                         // image rows read
+    std::vector<unsigned char> turned_;         // the turned image, row after row; empty: not turned
 };
 
 }  // namespace inkband::printpath

@@ -718,6 +718,33 @@ TEST(PlacedImage, FitsOrKeepsItsSizeCentredOnWhite) {
     EXPECT_EQ(actual[4][3], 100);
 }
 
+// A landscape image on portrait paper is turned a quarter counter-clockwise
+// (its right edge on top), unless told not to; a portrait image on
+// landscape paper likewise; one that matches the paper is laid as it is.
+TEST(PlacedImage, TurnsToThePapersOrientation) {
+    const std::string folder = TestFolder("stages-turned");
+    // 3 x 2 pixels, a grey each: 10 20 30 / 40 50 60.
+    WritePng(folder + "/wide.png", PNG_COLOR_TYPE_GRAY, 8, 3, 2, {{10, 20, 30}, {40, 50, 60}}, false, 100);
+    auto page = [&](uint32_t width, uint32_t height, bool turn) {
+        printpath::PlacedImageSource placed(std::make_unique<printpath::PngSource>(folder + "/wide.png"),
+                                            printpath::Placement{width, height, 100, false, turn});
+        PageFormat format;
+        EXPECT_EQ(placed.NextPage(format), printpath::SourceStatus::kPage) << placed.error();
+        std::vector<std::vector<unsigned char>> lines(height, std::vector<unsigned char>(width));
+        for (auto& line : lines) EXPECT_TRUE(placed.ReadLine(line.data())) << placed.error();
+        return lines;
+    };
+    // On 2 x 3 portrait paper at the image's own size: turned, it fills it.
+    const std::vector<std::vector<unsigned char>> turned = {{30, 60}, {20, 50}, {10, 40}};
+    EXPECT_EQ(page(2, 3, true), turned);
+    // Told not to: laid as it is, cut at the paper's right edge.
+    const std::vector<std::vector<unsigned char>> cut = {{10, 20}, {40, 50}, {255, 255}};
+    EXPECT_EQ(page(2, 3, false), cut);
+    // On landscape paper it matches and is laid as it is.
+    const std::vector<std::vector<unsigned char>> flat = {{10, 20, 30}, {40, 50, 60}};
+    EXPECT_EQ(page(3, 2, true), flat);
+}
+
 TEST(InputKind, ToldByTheFirstBytes) {
     const std::string folder = TestFolder("stages-kinds");
     const std::pair<std::string, printpath::InputKind> cases[] = {

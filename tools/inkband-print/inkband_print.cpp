@@ -66,6 +66,7 @@ struct Options {
     bool formFeed = false;
     std::string halftone = "diffusion";
     bool actualSize = false;
+    bool noTurn = false;
     std::string output = "inkband.prn";
     std::string index;
     bool force = false;
@@ -121,6 +122,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
     app.add_flag("--actual-size", options.actualSize,
                  "Images at their own resolution (96 dpi when they state none), documents unscaled")
         ->excludes(fit);
+    app.add_flag("--no-turn", options.noTurn,
+                 "Lay images as they are, not turned a quarter to the paper's orientation");
     app.add_option("--output", options.output, "The printer stream's file, or - for standard output "
                                                "(default inkband.prn)");
     app.add_option("--index", options.index, "Also write the page index (JSON) to FILE")->type_name("FILE");
@@ -255,7 +258,8 @@ std::unique_ptr<printpath::RasterSource> OpenInput(const Input& input, const Opt
             if (input.kind == InputKind::kTiff) image = std::make_unique<printpath::TiffSource>(input.path, input.name);
             return std::make_unique<printpath::PlacedImageSource>(
                 std::move(image),
-                printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi), !options.actualSize});
+                printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi), !options.actualSize,
+                                     !options.noTurn});
         }
         case InputKind::kRaster: return printpath::OpenRasterFile(input.path, error, input.name);
         default: {
