@@ -8,34 +8,34 @@ namespace inkband::printpath {
 
 namespace {
 
-// What the place holds before its bytes are looked at; kOwnKind: a regular
-// file with bytes, whose kind is still to be told.
-Replaces Place(const system::FileIdentity& identity) {
+// What the place holds: nothing to lose, a folder, or a file with bytes,
+// which `ownKind` tells of this project's kind or not.
+template <typename OwnKind>
+Replaces WhatReplaces(const std::string& path, OwnKind ownKind) {
+    const system::FileIdentity identity = system::IdentityOf(path);
     if (identity.folder) return Replaces::kFolder;
     if (!identity.exists || !identity.regular || identity.size == 0) return Replaces::kNothing;
-    return Replaces::kOwnKind;
+    return ownKind(identity) ? Replaces::kOwnKind : Replaces::kOtherFile;
 }
 
 }  // namespace
 
 Replaces WhatStreamReplaces(const std::string& path) {
-    const Replaces place = Place(system::IdentityOf(path));
-    if (place != Replaces::kOwnKind) return place;
-    unsigned char start[decoder::kJobHeaderBytes];
-    const long got = system::ReadFileStart(path, start, sizeof start);
-    return got > 0 && decoder::BeginsWithJobHeader(start, static_cast<std::size_t>(got)) ? Replaces::kOwnKind
-                                                                                         : Replaces::kOtherFile;
+    return WhatReplaces(path, [&path](const system::FileIdentity&) {
+        unsigned char start[decoder::kJobHeaderBytes];
+        const long got = system::ReadFileStart(path, start, sizeof start);
+        return got > 0 && decoder::BeginsWithJobHeader(start, static_cast<std::size_t>(got));
+    });
 }
 
 Replaces WhatIndexReplaces(const std::string& path) {
-    const system::FileIdentity identity = system::IdentityOf(path);
-    const Replaces place = Place(identity);
-    if (place != Replaces::kOwnKind) return place;
-    // An index is small; a large file is no index of ours.
-    if (identity.size > (off_t{1} << 26)) return Replaces::kOtherFile;
-    kit::PageIndex index;
-    std::string error;
-    return kit::ReadPageIndex(path, index, error) ? Replaces::kOwnKind : Replaces::kOtherFile;
+    return WhatReplaces(path, [&path](const system::FileIdentity& identity) {
+        // An index is small; a large file is no index of ours.
+        if (identity.size > (off_t{1} << 26)) return false;
+        kit::PageIndex index;
+        std::string error;
+        return kit::ReadPageIndex(path, index, error);
+    });
 }
 
 }  // namespace inkband::printpath

@@ -48,11 +48,11 @@ bool ModuleFailed(PrintJob& job) {
     return Fail(job, ModuleFailure(job));
 }
 
-// For a page too wide for `entry`: the resolution at which it would fit,
-// and the entries that take it as it is.
-std::string WhatWouldFit(const kit::CatalogEntry& entry, uint32_t width, uint32_t dpi) {
+// For a page too wide for an entry whose lines hold at most `limit` pixels:
+// the resolution at which it would fit, and the entries that take it as it
+// is.
+std::string WhatWouldFit(int64_t limit, uint32_t width, uint32_t dpi) {
     std::string fits;
-    const int64_t limit = kit::EntryLineLimit(entry).pixels;
     if (dpi != 0) fits = "; it fits at " + std::to_string(limit * dpi / width) + " dpi or less";
     std::string others;
     for (const kit::CatalogEntry& other : kit::ModeCatalog()) {
@@ -98,7 +98,7 @@ bool OpenPage(PrintJob& job, const PageShape& shape, const PageFormat* format) {
     if (width == 0 || height == 0) return Fail(job, "page " + std::to_string(number) + " has no pixels");
     if (width > static_cast<uint32_t>(job.limit.pixels)) {
         return Fail(job, where + (dpi != 0 ? " at " + std::to_string(dpi) + " dpi" : std::string()) + "; " +
-                             kit::DescribeLineLimit(entry) + WhatWouldFit(entry, width, dpi));
+                             kit::DescribeLineLimit(entry) + WhatWouldFit(job.limit.pixels, width, dpi));
     }
     if (job.request.formFeed && number > 1 && width > job.firstWidth) {
         return Fail(job, where + "; a form-feed job holds every page to its first page's width, " +

@@ -129,8 +129,7 @@ SourceStatus GhostscriptSource::Start() {
     close(ends[1]);
     rasterFd_ = ends[0];
     if (!started) return Fail(error);
-    raster_ = std::make_unique<CupsRasterSource>(rasterFd_, "Ghostscript's raster of " +
-                                                                (request_.name.empty() ? request_.input : request_.name));
+    raster_ = std::make_unique<CupsRasterSource>(rasterFd_, "Ghostscript's raster of " + InputName(request_));
     return SourceStatus::kPage;
 }
 
@@ -150,8 +149,7 @@ std::string GhostscriptSource::Messages() {
 
 std::string GhostscriptSource::Failure(const std::string& fallback) {
     const std::string messages = Messages();
-    const std::string& name = request_.name.empty() ? request_.input : request_.name;
-    return "Ghostscript could not render " + name + (messages.empty() ? ": " + fallback : ":\n" + messages);
+    return "Ghostscript could not render " + InputName(request_) + (messages.empty() ? ": " + fallback : ":\n" + messages);
 }
 
 SourceStatus GhostscriptSource::NextPage(PageFormat& format) {
@@ -170,9 +168,8 @@ SourceStatus GhostscriptSource::NextPage(PageFormat& format) {
     // Ghostscript ran through and wrote nothing: the document has no page it
     // could render.
     if (status == SourceStatus::kError && noPage) {
-        const std::string& name = request_.name.empty() ? request_.input : request_.name;
         const std::string messages = Messages();
-        return Fail("Ghostscript rendered no page of " + name + (messages.empty() ? "" : ":\n" + messages));
+        return Fail("Ghostscript rendered no page of " + InputName(request_) + (messages.empty() ? "" : ":\n" + messages));
     }
     if (status == SourceStatus::kError) return Fail(Failure(rasterError));
     return SourceStatus::kEnd;

@@ -31,6 +31,11 @@ struct GhostscriptRequest {
     bool fit = true;  // with a paper size: each page scaled to fit it
 };
 
+// How messages name the request's input.
+inline const std::string& InputName(const GhostscriptRequest& request) {
+    return request.name.empty() ? request.input : request.name;
+}
+
 // The CUPS raster number of a colour space (cupsColorSpace).
 unsigned CupsSpaceNumber(ColourSpace space);
 

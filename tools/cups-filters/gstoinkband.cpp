@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
     } else {
         render.input = arguments.file;
     }
-    if (system::IdentityOf(render.input).exists && system::IdentityOf(render.input).size == 0) {
-        return filter::FilterFailed((render.name.empty() ? render.input : render.name) + " is empty: there is nothing to print");
+    const system::FileIdentity document = system::IdentityOf(render.input);
+    if (document.exists && document.size == 0) {
+        return filter::FilterFailed(printpath::InputName(render) + " is empty: there is nothing to print");
     }
 
     system::StopOnSignals({SIGTERM});

@@ -191,11 +191,11 @@ struct Spools {
     }
 };
 
-// Standard input ("-") or a pipe copied to a temporary file; false with
-// `error`.
+// Standard input (path "-") or a pipe copied to a temporary file, which
+// becomes the input's path; false with `error`.
 bool Spool(Input& input, Spools& spools, std::string& error) {
     std::string path;
-    const int from = input.name == "-" ? STDIN_FILENO : open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int from = input.path == "-" ? STDIN_FILENO : open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) {
         error = "cannot read " + input.name + ": " + std::strerror(errno);
         return false;
@@ -230,10 +230,8 @@ int ReadInputs(const std::vector<std::string>& files, std::vector<Input>& inputs
     for (const std::string& file : files) {
         Input input{file, file == "-" ? "standard input" : file};
         const system::FileIdentity identity = system::IdentityOf(file);
-        if (file == "-" || (identity.exists && !identity.regular && !identity.folder)) {
-            input.name = file == "-" ? "-" : file;
-            if (!Spool(input, spools, error)) return Fail(error);
-            input.name = file == "-" ? "standard input" : file;
+        if ((file == "-" || (identity.exists && !identity.regular && !identity.folder)) && !Spool(input, spools, error)) {
+            return Fail(error);
         }
         if (!printpath::DetectInputKind(input.path, input.kind, error)) return Fail(error);
         if (input.kind == InputKind::kUnknown) {
