@@ -1,5 +1,7 @@
 #include "printpath/job/print_job.h"
 
+#include <cstring>
+
 #include "kit/entry_points.h"
 
 namespace inkband::printpath {
@@ -73,6 +75,8 @@ struct PageShape {
     uint32_t left = 0;    // where the given lines lie on the sheet
     uint32_t top = 0;
     uint32_t lines = 0;   // lines given
+    bool cut = false;     // whether the margins are cut, outside `box`
+    PrintableBox box;
 };
 
 // The page's checks, its stages and the module's page setup.
@@ -119,6 +123,8 @@ bool OpenPage(PrintJob& job, const PageShape& shape, const PageFormat* format) {
     for (std::vector<unsigned char>& tones : stages.tones) stages.tonePointers.push_back(tones.data() + shape.left);
     stages.top = shape.top;
     stages.lines = shape.lines;
+    stages.cut = shape.cut;
+    stages.box = shape.box;
     for (std::size_t i = 0; i < planes; ++i) {
         stages.levelPointers.push_back(stages.levels[i].data());
         levels.push_back(entry.inputs[i].levels);
@@ -161,6 +167,36 @@ bool PrintTones(PrintJob& job, const unsigned char* const* tones) {
     return true;
 }
 
+// Whether any of `count` tones holds ink; clears them.
+bool Clear(unsigned char* tones, std::size_t count) {
+    bool ink = false;
+    for (std::size_t i = 0; i < count; ++i) ink = ink || tones[i] != 0;
+    if (ink) std::memset(tones, 0, count);
+    return ink;
+}
+
+// The line's tones in the unprintable margins cut; the page notes whether
+// any held ink.
+void CutMargins(PrintJob& job) {
+    PageStages& stages = job.stages;
+    const uint32_t y = stages.top + job.nextLine;
+    const PrintableBox& box = stages.box;
+    const bool outside = y < box.top || y >= box.bottom;
+    bool ink = false;
+    for (std::size_t plane = 0; plane < stages.tones.size(); ++plane) {
+        if (stages.reduced[plane] == nullptr) continue;
+        unsigned char* tones = stages.tones[plane].data();
+        const std::size_t width = stages.tones[plane].size();
+        if (outside) {
+            ink = Clear(tones, width) || ink;
+        } else {
+            ink = Clear(tones, box.left) || ink;
+            ink = Clear(tones + box.right, width - box.right) || ink;
+        }
+    }
+    job.page.marksCut = job.page.marksCut || ink;
+}
+
 bool LineExpected(PrintJob& job) {
     if (!Running(job)) return false;
     if (!job.pageOpen) return Fail(job, "a line outside a page");
@@ -177,6 +213,16 @@ const kit::CatalogEntry* EntryOrError(const kit::ModeChoice& choice, std::string
     const kit::CatalogEntry* entry = kit::EntryForChoice(choice);
     if (entry == nullptr) error = "the settings select no mode entry (" + kit::ChoiceText(choice) + ")";
     return entry;
+}
+
+std::string MarksCutText(const std::vector<int>& pages, const std::string& fit) {
+    std::string list;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == pages.size() ? " and " : ", ") + std::to_string(pages[i]);
+    }
+    return std::string(pages.size() == 1 ? "page " : "pages ") + list + (pages.size() == 1 ? " has" : " have") +
+           " marks in the margins the printer cannot reach (" + std::to_string(static_cast<int>(kMarginPoints / 72 * 8)) +
+           "/8 inch from the edges): they are cut; " + fit + " keeps the whole page inside";
 }
 
 bool Running(PrintJob& job) {
@@ -202,14 +248,22 @@ bool StartJob(PrintJob& job, const PrintRequest& request, const kit::CatalogEntr
 bool StartPage(PrintJob& job, const PageFormat& format) {
     // A raster that does not fit the sheet it names is taken as the sheet.
     const bool placed = format.left + format.width <= SheetWidth(format) && format.top + format.height <= SheetHeight(format);
-    const PageShape shape = placed ? PageShape{SheetWidth(format), SheetHeight(format), format.xdpi, format.left, format.top,
-                                               format.height}
-                                   : PageShape{format.width, format.height, format.xdpi, 0, 0, format.height};
+    PageShape shape = placed ? PageShape{SheetWidth(format), SheetHeight(format), format.xdpi, format.left, format.top,
+                                         format.height, false, {}}
+                             : PageShape{format.width, format.height, format.xdpi, 0, 0, format.height, false, {}};
+    // The margins are known where the sheet's size is: from its resolution.
+    if (!job.request.borderless && format.xdpi != 0 && format.ydpi != 0) {
+        const double widthPoints = shape.width * 72.0 / format.xdpi;
+        const double heightPoints = shape.height * 72.0 / format.ydpi;
+        shape.cut = true;
+        shape.box = PrintableBoxOf(shape.width, shape.height, format.xdpi, format.ydpi,
+                                   SheetMargins(widthPoints, heightPoints, false));
+    }
     return OpenPage(job, shape, &format);
 }
 
 bool StartTonePage(PrintJob& job, uint32_t width, uint32_t height, uint32_t dpi) {
-    return OpenPage(job, PageShape{width, height, dpi, 0, 0, height}, nullptr);
+    return OpenPage(job, PageShape{width, height, dpi, 0, 0, height, false, {}}, nullptr);
 }
 
 bool WriteLine(PrintJob& job, const unsigned char* line) {
@@ -221,6 +275,7 @@ bool WriteLine(PrintJob& job, const unsigned char* line) {
     if (job.stages.colour == nullptr) return Fail(job, "a raster line on a page of tones");
     PageStages& stages = job.stages;
     stages.colour->Convert(line, stages.tonePointers.data());
+    if (stages.cut) CutMargins(job);
     return PrintTones(job, stages.reduced.data());
 }
 
@@ -255,6 +310,7 @@ bool EndPage(PrintJob& job) {
     job.pageOpen = false;
     job.stages = PageStages{};
     ++job.result.pages;
+    if (job.page.marksCut) job.result.cutPages.push_back(job.page.number);
     job.result.index.pages.push_back({job.page.offset, job.entry->letter, static_cast<int32_t>(job.page.width),
                                       static_cast<int32_t>(job.page.height)});
     if (job.events.pageDone) job.events.pageDone(job.page);

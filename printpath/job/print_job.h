@@ -35,6 +35,7 @@
 #include "printpath/job/page_ranges.h"
 #include "printpath/job/stream_counter.h"
 #include "printpath/job/stream_sink.h"
+#include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/raster_format.h"
 #include "printpath/stages/colour.h"
 #include "printpath/stages/halftone.h"
@@ -48,10 +49,18 @@ struct PrintRequest {
     bool formFeed = false;   // a form-feed job
     Halftone halftone = Halftone::kErrorDiffusion;
     PageRanges pages;        // the pages that print, counted over the whole job
+    // Ink to the sheet's edges; otherwise what a raster page has in the
+    // sheet's unprintable margins (paper_sizes.h) is cut.
+    bool borderless = false;
 };
 
 // The entry the choice selects, or null with `error` saying so.
 const kit::CatalogEntry* EntryOrError(const kit::ModeChoice& choice, std::string& error);
+
+// "page 2 has marks in the sheet's unprintable margins ...": the pages of
+// `pages`, that their marks there were cut, and what keeps them (`fit`,
+// the option or setting that scales the page to fit).
+std::string MarksCutText(const std::vector<int>& pages, const std::string& fit);
 
 struct PageInfo {
     int number = 0;       // from 1
@@ -60,6 +69,7 @@ struct PageInfo {
     uint32_t height = 0;
     uint32_t dpi = 0;
     uint64_t offset = 0;  // stream byte where the page's commands begin
+    bool marksCut = false;  // it had marks in the unprintable margins, cut
 };
 
 struct PrintEvents {
@@ -81,6 +91,7 @@ struct PrintResult {
     StreamCounts stream;
     double moduleSeconds = 0;  // time inside the module's entry points
     kit::PageIndex index;      // the pages completed
+    std::vector<int> cutPages; // the pages whose marks in the margins were cut
 };
 
 // One page's stages, one line of each.
@@ -97,6 +108,8 @@ struct PageStages {
     std::vector<bool> blank;
     uint32_t top = 0;    // the sheet's line of the first line given
     uint32_t lines = 0;  // lines the page is given
+    bool cut = false;    // tones outside `box` are cut (raster pages)
+    PrintableBox box;    // the sheet's printable area
 };
 
 struct PrintJob {

@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -52,10 +54,13 @@ std::vector<std::string> GhostscriptArguments(const GhostscriptRequest& request,
                                                                                     : CUPS_ORDER_CHUNKED),
     };
     if (request.pageWidthPoints > 0 && request.pageHeightPoints > 0) {
-        arguments.push_back("-dDEVICEWIDTHPOINTS=" + Points(request.pageWidthPoints));
-        arguments.push_back("-dDEVICEHEIGHTPOINTS=" + Points(request.pageHeightPoints));
+        // Fit renders the printable area, which NextPage lays on the sheet.
+        const Margins& m = request.margins;
+        const bool area = RendersPrintableArea(request);
+        arguments.push_back("-dDEVICEWIDTHPOINTS=" + Points(request.pageWidthPoints - (area ? m.left + m.right : 0)));
+        arguments.push_back("-dDEVICEHEIGHTPOINTS=" + Points(request.pageHeightPoints - (area ? m.top + m.bottom : 0)));
         arguments.push_back("-dFIXEDMEDIA");
-        if (request.fit) arguments.push_back("-dFitPage");
+        if (area) arguments.push_back("-dFitPage");
     }
     // The raster on standard output; what the document prints goes to
     // standard error instead of into the raster.
@@ -152,11 +157,28 @@ std::string GhostscriptSource::Failure(const std::string& fallback) {
     return "Ghostscript could not render " + InputName(request_) + (messages.empty() ? ": " + fallback : ":\n" + messages);
 }
 
+void GhostscriptSource::PlaceArea(PageFormat& format) const {
+    if (format.xdpi == 0 || format.ydpi == 0) return;
+    const auto pixels = [](double points, uint32_t dpi) {
+        return static_cast<uint32_t>(std::max(0.0, std::round(points * dpi / 72.0)));
+    };
+    const uint32_t sheetWidth = pixels(request_.pageWidthPoints, format.xdpi);
+    const uint32_t sheetHeight = pixels(request_.pageHeightPoints, format.ydpi);
+    if (format.width > sheetWidth || format.height > sheetHeight) return;
+    format.sheetWidth = sheetWidth;
+    format.sheetHeight = sheetHeight;
+    format.left = std::min(pixels(request_.margins.left, format.xdpi), sheetWidth - format.width);
+    format.top = std::min(pixels(request_.margins.top, format.ydpi), sheetHeight - format.height);
+}
+
 SourceStatus GhostscriptSource::NextPage(PageFormat& format) {
     if (!started_ && Start() == SourceStatus::kError) return SourceStatus::kError;
     if (!raster_) return Fail("Ghostscript is not running");
     const SourceStatus status = raster_->NextPage(format);
-    if (status == SourceStatus::kPage) return status;
+    if (status == SourceStatus::kPage) {
+        if (RendersPrintableArea(request_)) PlaceArea(format);
+        return status;
+    }
     // The raster ended, or broke off: Ghostscript's own status says why.
     const std::string rasterError = status == SourceStatus::kError ? raster_->error() : std::string();
     const bool noPage = raster_->pages() == 0;

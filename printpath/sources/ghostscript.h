@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "printpath/sources/cups_raster_source.h"
+#include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/raster_source.h"
 #include "system/child_process.h"
 
@@ -28,8 +29,17 @@ struct GhostscriptRequest {
     // The paper in points (1/72 inch); 0 keeps each page's own size.
     double pageWidthPoints = 0;
     double pageHeightPoints = 0;
-    bool fit = true;  // with a paper size: each page scaled to fit it
+    // With a paper size: each page scaled to fit the paper's printable area
+    // (inside `margins`) and placed there on the sheet; else unscaled on the
+    // whole sheet.
+    bool fit = true;
+    Margins margins = kStandardMargins;
 };
+
+// Whether Ghostscript renders the printable area only (fit to a paper).
+inline bool RendersPrintableArea(const GhostscriptRequest& request) {
+    return request.fit && request.pageWidthPoints > 0 && request.pageHeightPoints > 0;
+}
 
 // How messages name the request's input.
 inline const std::string& InputName(const GhostscriptRequest& request) {
@@ -76,6 +86,8 @@ public:
 
 private:
     SourceStatus Start();
+    // A raster of the printable area laid on the sheet at its margins.
+    void PlaceArea(PageFormat& format) const;
     // Ghostscript's own messages, without its progress lines.
     std::string Messages();
     std::string Failure(const std::string& fallback);

@@ -18,18 +18,20 @@ constexpr double kMaxInches = 200.0;
 constexpr double Inches(double inches) { return inches * kPointsPerInch; }
 constexpr double Millimetres(double mm) { return mm * kPointsPerMillimetre; }
 
+// The photo sizes print borderless as well; every size keeps the standard
+// margins otherwise.
 constexpr std::array<PaperSize, 11> kSizes = {{
-    {"Letter", "US Letter (8.5 x 11 in)", Inches(8.5), Inches(11)},
-    {"Legal", "US Legal (8.5 x 14 in)", Inches(8.5), Inches(14)},
-    {"Executive", "Executive (7.25 x 10.5 in)", Inches(7.25), Inches(10.5)},
-    {"Tabloid", "Tabloid (11 x 17 in)", Inches(11), Inches(17)},
-    {"A3", "A3 (297 x 420 mm)", Millimetres(297), Millimetres(420)},
-    {"A4", "A4 (210 x 297 mm)", Millimetres(210), Millimetres(297)},
-    {"A5", "A5 (148 x 210 mm)", Millimetres(148), Millimetres(210)},
-    {"A6", "A6 (105 x 148 mm)", Millimetres(105), Millimetres(148)},
-    {"4x6", "Photo 4 x 6 in", Inches(4), Inches(6)},
-    {"5x7", "Photo 5 x 7 in", Inches(5), Inches(7)},
-    {"8x10", "Photo 8 x 10 in", Inches(8), Inches(10)},
+    {"Letter", "US Letter (8.5 x 11 in)", Inches(8.5), Inches(11), kStandardMargins, false},
+    {"Legal", "US Legal (8.5 x 14 in)", Inches(8.5), Inches(14), kStandardMargins, false},
+    {"Executive", "Executive (7.25 x 10.5 in)", Inches(7.25), Inches(10.5), kStandardMargins, false},
+    {"Tabloid", "Tabloid (11 x 17 in)", Inches(11), Inches(17), kStandardMargins, false},
+    {"A3", "A3 (297 x 420 mm)", Millimetres(297), Millimetres(420), kStandardMargins, false},
+    {"A4", "A4 (210 x 297 mm)", Millimetres(210), Millimetres(297), kStandardMargins, false},
+    {"A5", "A5 (148 x 210 mm)", Millimetres(148), Millimetres(210), kStandardMargins, false},
+    {"A6", "A6 (105 x 148 mm)", Millimetres(105), Millimetres(148), kStandardMargins, true},
+    {"4x6", "Photo 4 x 6 in", Inches(4), Inches(6), kStandardMargins, true},
+    {"5x7", "Photo 5 x 7 in", Inches(5), Inches(7), kStandardMargins, true},
+    {"8x10", "Photo 8 x 10 in", Inches(8), Inches(10), kStandardMargins, true},
 }};
 
 bool SameName(const std::string& a, const char* b) {
@@ -67,6 +69,58 @@ const PaperSize* FindPaperSize(const std::string& name) {
         if (SameName(name, size.name)) return &size;
     }
     return nullptr;
+}
+
+const PaperSize* FindPaperSheet(double widthPoints, double heightPoints) {
+    constexpr double kTolerance = 0.5;
+    for (const PaperSize& size : kSizes) {
+        const bool upright = std::fabs(size.widthPoints - widthPoints) <= kTolerance &&
+                             std::fabs(size.heightPoints - heightPoints) <= kTolerance;
+        const bool turned = std::fabs(size.widthPoints - heightPoints) <= kTolerance &&
+                            std::fabs(size.heightPoints - widthPoints) <= kTolerance;
+        if (upright || turned) return &size;
+    }
+    return nullptr;
+}
+
+Margins SheetMargins(double widthPoints, double heightPoints, bool borderless) {
+    if (borderless) return Margins{};
+    const PaperSize* size = FindPaperSheet(widthPoints, heightPoints);
+    if (size == nullptr) return kStandardMargins;
+    const Margins& m = size->margins;
+    // A landscape sheet is the portrait one turned a quarter counter-clockwise.
+    if (widthPoints > heightPoints && size->widthPoints < size->heightPoints) return Margins{m.top, m.right, m.bottom, m.left};
+    return m;
+}
+
+std::string BorderlessPaperNames() {
+    std::string names;
+    for (const PaperSize& size : kSizes) {
+        if (size.borderless) names += std::string(names.empty() ? "" : ", ") + size.name;
+    }
+    return names;
+}
+
+PrintableBox PrintableBoxOf(uint32_t width, uint32_t height, uint32_t xdpi, uint32_t ydpi, const Margins& margins) {
+    const auto pixels = [](double points, uint32_t dpi, uint32_t limit) {
+        const double value = std::round(points * dpi / kPointsPerInch);
+        return value <= 0 ? 0u : value >= limit ? limit : static_cast<uint32_t>(value);
+    };
+    PrintableBox box;
+    box.left = pixels(margins.left, xdpi, width);
+    box.right = width - pixels(margins.right, xdpi, width);
+    box.top = pixels(margins.top, ydpi, height);
+    box.bottom = height - pixels(margins.bottom, ydpi, height);
+    // Margins wider than the sheet leave its whole area printable.
+    if (box.left >= box.right) {
+        box.left = 0;
+        box.right = width;
+    }
+    if (box.top >= box.bottom) {
+        box.top = 0;
+        box.bottom = height;
+    }
+    return box;
 }
 
 bool ParsePaperSize(const std::string& text, double& widthPoints, double& heightPoints, std::string& error) {

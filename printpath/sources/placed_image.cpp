@@ -32,9 +32,13 @@ SourceStatus PlacedImageSource::NextPage(PageFormat& format) {
 
     const double imageWidth = imageFormat_.width;
     const double imageHeight = imageFormat_.height;
+    PrintableBox area = placement_.area;
+    if (area.right <= area.left || area.bottom <= area.top) area = {0, 0, placement_.pageWidth, placement_.pageHeight};
+    const double areaWidth = area.right - area.left;
+    const double areaHeight = area.bottom - area.top;
     double width = 0, height = 0;
     if (placement_.fit) {
-        const double scale = std::min(placement_.pageWidth / imageWidth, placement_.pageHeight / imageHeight);
+        const double scale = std::min(areaWidth / imageWidth, areaHeight / imageHeight);
         width = imageWidth * scale;
         height = imageHeight * scale;
     } else {
@@ -45,8 +49,11 @@ SourceStatus PlacedImageSource::NextPage(PageFormat& format) {
     }
     width_ = std::max<int64_t>(1, std::llround(width));
     height_ = std::max<int64_t>(1, std::llround(height));
-    left_ = (static_cast<int64_t>(placement_.pageWidth) - width_) / 2;
-    top_ = (static_cast<int64_t>(placement_.pageHeight) - height_) / 2;
+    // Fit centres the image in the printable area, actual size on the sheet
+    // (the print job cuts what it then has in the margins).
+    if (!placement_.fit) area = {0, 0, placement_.pageWidth, placement_.pageHeight};
+    left_ = area.left + (static_cast<int64_t>(area.right - area.left) - width_) / 2;
+    top_ = area.top + (static_cast<int64_t>(area.bottom - area.top) - height_) / 2;
 
     // Each page column samples the image between two columns.
     const int64_t first = std::max<int64_t>(0, left_);

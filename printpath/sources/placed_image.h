@@ -1,15 +1,17 @@
 // An image laid on a page of paper: turned a quarter counter-clockwise when
 // it is landscape on portrait paper or portrait on landscape paper (unless
-// told not to), scaled to fit the page (keeping its proportions) or at its
-// actual size (its own resolution, or kDefaultImageDpi when it states none),
-// centred, white around it, and resampled to the printer's resolution line
-// by line from two rows of the image at a time. A turned image is held in
+// told not to), scaled to fit the page's printable area and centred in it
+// (keeping its proportions), or at its actual size (its own resolution, or
+// kDefaultImageDpi when it states none) centred on the sheet; white around
+// it, and resampled to the printer's resolution line by line from two rows
+// of the image at a time. A turned image is held in
 // memory whole (up to kMaxTurnedImageBytes; a larger one is laid as it is).
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "printpath/sources/paper_sizes.h"
 #include "printpath/sources/raster_source.h"
 
 namespace inkband::printpath {
@@ -23,6 +25,7 @@ struct Placement {
     uint32_t dpi = 0;
     bool fit = true;          // false: actual size
     bool turn = true;         // false: never turned to the paper's orientation
+    PrintableBox area{};      // the printable area; empty: the whole page
 };
 
 class PlacedImageSource : public RasterSource {

@@ -211,9 +211,15 @@ void WritePng(const std::string& path, int colourType, int depth, uint32_t width
     std::fclose(file);
 }
 
-std::string RegistrationProblem(const std::string& stream, uint32_t dpi) {
+std::string RegistrationProblem(const std::string& stream, uint32_t dpi, Laid laid) {
     // The page: 4 x 6 inches, marks centred 36 points in from the edges.
-    const double width = 288.0 * dpi / 72, height = 432.0 * dpi / 72, inset = 36.0 * dpi / 72;
+    const double width = 288.0 * dpi / 72, height = 432.0 * dpi / 72;
+    // Fit: the page scaled into 270 x 414 points, which takes it to 270 x
+    // 405, centred 9 points in across and 13.5 down.
+    const double scale = laid == Laid::kFit ? 270.0 / 288 : 1;
+    const double left = laid == Laid::kFit ? 9 : 0, top = laid == Laid::kFit ? 13.5 : 0;
+    const auto sheetX = [&](double points) { return (left + points * scale) * dpi / 72; };
+    const auto sheetY = [&](double points) { return (top + points * scale) * dpi / 72; };
     const decoder::StreamDecode decoded =
         decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), {0});
     if (!decoded.ok) return "the stream does not decode: " + decoded.error;
@@ -235,8 +241,8 @@ std::string RegistrationProblem(const std::string& stream, uint32_t dpi) {
             }
         }
     }
-    const double expected[4][2] = {{inset, inset}, {width - inset, inset}, {inset, height - inset},
-                                   {width - inset, height - inset}};
+    const double expected[4][2] = {{sheetX(36), sheetY(36)}, {sheetX(252), sheetY(36)}, {sheetX(36), sheetY(396)},
+                                   {sheetX(252), sheetY(396)}};
     std::string problems;
     for (int i = 0; i < 4; ++i) {
         if (sum[i][2] == 0) {

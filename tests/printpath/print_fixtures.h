@@ -94,10 +94,15 @@ struct HandedJob {
 };
 HandedJob PrintRasterHere(const std::string& raster, const std::string& options);
 
+// How the registration page was laid on its 4 x 6 inch sheet: as it is, or
+// scaled to fit the sheet's printable area (inside margins of 1/8 inch) and
+// centred there.
+enum class Laid { kActualSize, kFit };
+
 // Where the registration page's marks landed in `stream` (one page of entry
 // D, printed at `dpi`): "" when each lies within a pixel of its place on the
 // sheet, else what is wrong.
-std::string RegistrationProblem(const std::string& stream, uint32_t dpi);
+std::string RegistrationProblem(const std::string& stream, uint32_t dpi, Laid laid = Laid::kActualSize);
 
 // A JPEG of `width` x `height` pixels of one colour (`components` 1, 3 or
 // 4 samples a pixel: grey, RGB, CMYK), at the best quality, with a JFIF

@@ -670,5 +670,47 @@ TEST(QueuePpd, KeepsEachEntryFromPagesItsBandBuffersCannotTake) {
     EXPECT_GT(refused, 0);
 }
 
+// The PPD's printable areas are the paper table's: its margins on every
+// size, none on the borderless ones, and the standard margins for a size of
+// one's own.
+TEST(QueuePpd, TakesItsPrintableAreasFromThePaperTable) {
+    ppd_file_t* ppd = ppdOpenFile(PpdPath().c_str());
+    ASSERT_NE(ppd, nullptr);
+    int borderless = 0;
+    for (const filter::QueueSheet& sheet : filter::QueueSheets()) {
+        SCOPED_TRACE(sheet.name);
+        const ppd_size_t* size = ppdPageSize(ppd, sheet.name.c_str());
+        ASSERT_NE(size, nullptr);
+        const printpath::Margins m = sheet.borderless ? printpath::Margins{} : sheet.size->margins;
+        EXPECT_NEAR(size->left, m.left, 0.01);
+        EXPECT_NEAR(size->bottom, m.bottom, 0.01);
+        EXPECT_NEAR(size->width - size->right, m.right, 0.01);
+        EXPECT_NEAR(size->length - size->top, m.top, 0.01);
+        borderless += sheet.borderless;
+    }
+    EXPECT_EQ(borderless, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(ppd->custom_margins[i], printpath::kMarginPoints, 0.01);
+    ppdClose(ppd);
+}
+
+// A raster with ink to its edges: the filter cuts the margins and warns.
+TEST(Filter, WarnsWhenItCutsMarksInTheMargins) {
+    const std::string folder = TestFolder("filter-margins");
+    WriteFile(folder + "/black.ps", "%!PS\n<< /PageSize [288 432] >> setpagedevice 0 0 288 432 rectfill showpage\n");
+    printpath::GhostscriptRequest request;
+    request.xdpi = request.ydpi = 72;
+    request.space = printpath::ColourSpace::kSW;
+    const std::string raster = folder + "/black.ras";
+    const ProgramRun render =
+        RunProgram(printpath::GhostscriptArguments(request, folder + "/black.ps"), "", raster);
+    ASSERT_EQ(render.status, 0) << render.errors;
+    const ProgramRun run = RunProgram({FilterPath(), "1", "tester", "black", "1", "InkbandEntry=D", raster});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("WARNING: page 1 has marks in the margins the printer cannot reach (1/8 inch from the "
+                              "edges): they are cut; print-scaling=fit keeps the whole page inside"),
+              std::string::npos)
+        << run.errors;
+}
+
 }  // namespace
 }  // namespace inkband::test

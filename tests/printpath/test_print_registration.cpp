@@ -20,14 +20,14 @@ namespace inkband::test {
 namespace {
 
 // Checks the stream's one page, and its index, against the sheet at `dpi`.
-void ExpectMarksInPlace(const std::string& folder, uint32_t dpi) {
+void ExpectMarksInPlace(const std::string& folder, uint32_t dpi, Laid laid) {
     kit::PageIndex index;
     std::string error;
     ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
     ASSERT_EQ(index.pages.size(), 1u);
     EXPECT_EQ(index.pages[0].width, static_cast<int32_t>(std::lround(4 * dpi))) << "the page is the whole sheet";
     EXPECT_EQ(index.pages[0].lines, static_cast<int32_t>(std::lround(6 * dpi)));
-    EXPECT_EQ(RegistrationProblem(ReadFile(folder + "/job.prn"), dpi), "");
+    EXPECT_EQ(RegistrationProblem(ReadFile(folder + "/job.prn"), dpi, laid), "");
 }
 
 enum class Path { kPrintTool, kPreFilterWithPpd, kRasterWithMargins };
@@ -36,6 +36,7 @@ struct RegistrationCase {
     const char* name;
     Path path;
     uint32_t dpi;
+    Laid laid;
 };
 
 void PrintTo(const RegistrationCase& c, std::ostream* out) { *out << c.name; }
@@ -49,8 +50,9 @@ TEST_P(MarksLandInPlace, OnEveryPath) {
     ProgramRun run;
     switch (c.path) {
         case Path::kPrintTool:
-            run = RunProgram({PrintToolPath(), "--entry", "D", "--page", "4x6", "--dpi", dpi, RegistrationPagePath(),
-                              "--output", folder + "/job.prn", "--index", folder + "/job.json"});
+            run = RunProgram({PrintToolPath(), "--entry", "D", "--page", "4x6", "--dpi", dpi,
+                              c.laid == Laid::kFit ? "--fit" : "--actual-size", RegistrationPagePath(), "--output",
+                              folder + "/job.prn", "--index", folder + "/job.json"});
             break;
         case Path::kPreFilterWithPpd:
             run = RunProgram({PreFilterPath(), "--index", folder + "/job.json", "1", "tester", "registration", "1",
@@ -74,17 +76,19 @@ TEST_P(MarksLandInPlace, OnEveryPath) {
         }
     }
     ASSERT_EQ(run.status, 0) << run.errors;
-    ExpectMarksInPlace(folder, c.dpi);
+    ExpectMarksInPlace(folder, c.dpi, c.laid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, MarksLandInPlace,
-    testing::Values(RegistrationCase{"print_tool_100dpi", Path::kPrintTool, 100},
-                    RegistrationCase{"print_tool_300dpi", Path::kPrintTool, 300},
-                    RegistrationCase{"prefilter_with_the_ppd_300dpi", Path::kPreFilterWithPpd, 300},
-                    RegistrationCase{"prefilter_with_the_ppd_360dpi", Path::kPreFilterWithPpd, 360},
-                    RegistrationCase{"raster_with_margins_300dpi", Path::kRasterWithMargins, 300},
-                    RegistrationCase{"raster_with_margins_360dpi", Path::kRasterWithMargins, 360}),
+    testing::Values(RegistrationCase{"print_tool_100dpi", Path::kPrintTool, 100, Laid::kActualSize},
+                    RegistrationCase{"print_tool_300dpi", Path::kPrintTool, 300, Laid::kActualSize},
+                    RegistrationCase{"print_tool_fit_100dpi", Path::kPrintTool, 100, Laid::kFit},
+                    RegistrationCase{"print_tool_fit_300dpi", Path::kPrintTool, 300, Laid::kFit},
+                    RegistrationCase{"prefilter_with_the_ppd_300dpi", Path::kPreFilterWithPpd, 300, Laid::kFit},
+                    RegistrationCase{"prefilter_with_the_ppd_360dpi", Path::kPreFilterWithPpd, 360, Laid::kFit},
+                    RegistrationCase{"raster_with_margins_300dpi", Path::kRasterWithMargins, 300, Laid::kActualSize},
+                    RegistrationCase{"raster_with_margins_360dpi", Path::kRasterWithMargins, 360, Laid::kActualSize}),
     [](const testing::TestParamInfo<RegistrationCase>& param) { return std::string(param.param.name); });
 
 // The variables that would change what Ghostscript renders reach it no more.

@@ -207,7 +207,7 @@ TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
         EXPECT_GT(decoded.stats.bandsSent, 0);
         // The queue puts the marks where every other path puts them.
         if (registration) {
-            EXPECT_EQ(RegistrationProblem(stream, 300), "");
+            EXPECT_EQ(RegistrationProblem(stream, 300, Laid::kFit), "");
         }
     }
 }

@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"page_too_wide_for_the_entry", {"--entry", "K", "--page", "A4", "--dpi", "1200"}, 1, "",
                     "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels: its 4-bit C "
                     "plane holds 16 lines a band of up to 3870 bytes"},
+        CommandCase{"borderless_on_plain_paper", {"--page", "A4", "--borderless"}, 2, "",
+                    "--borderless: A4 does not print borderless; the papers that do: A6, 4x6, 5x7, 8x10"},
         CommandCase{"built_in_page", {"--page", "2x1", "--dpi", "100"}, 0, "",
                     "out.prn: entry K, 1 page, "}),
     [](const testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
@@ -153,6 +155,80 @@ TEST(PrintTool, PrintsImagesRastersAndDocuments) {
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.pages.size(), 5u);
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"job.json", "job.prn", "page.pdf", "page.ras", "photo.png"}));
+}
+
+// The columns and lines of `page` that hold ink in any plane: the first and
+// one past the last.
+struct InkBox {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = -1, bottom = -1;
+};
+InkBox InkBoxOf(const decoder::DecodedPage& page, int bitsPerPixel) {
+    InkBox box;
+    for (const auto& [letter, lines] : page.planes) {
+        for (const auto& [line, bytes] : lines) {
+            for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+                if (bytes[byte] == 0) continue;
+                for (int pixel = 0; pixel < 8 / bitsPerPixel; ++pixel) {
+                    const int shift = 8 - bitsPerPixel * (pixel + 1);
+                    if (((bytes[byte] >> shift) & ((1 << bitsPerPixel) - 1)) == 0) continue;
+                    const int64_t x = static_cast<int64_t>(byte) * (8 / bitsPerPixel) + pixel;
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x + 1);
+                }
+                box.top = std::min<int64_t>(box.top, line);
+                box.bottom = std::max<int64_t>(box.bottom, line + 1);
+            }
+        }
+    }
+    return box;
+}
+
+// The printer's margins, 1/8 inch (25 pixels at 200 dpi) along each edge of
+// a 2 x 3 inch sheet: a black image fitted lies inside them; at its actual
+// size, larger than the sheet, it is cut to them and the program says so;
+// borderless on a photo paper it reaches every edge.
+TEST(PrintTool, KeepsInkInsideThePrintableMargins) {
+    const std::string folder = TestFolder("print-margins");
+    const std::vector<std::vector<unsigned char>> black(700, std::vector<unsigned char>(500, 0));
+    WritePng(folder + "/black.png", PNG_COLOR_TYPE_GRAY, 8, 500, 700, black, false, 200);
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        InkBox ink;
+        bool cutSaid;
+    } cases[] = {
+        {"fit", {"--page", "2x3"}, {25, 55, 375, 545}, false},  // 350 x 490, centred
+        {"actual_size", {"--page", "2x3", "--actual-size"}, {25, 25, 375, 575}, true},
+        {"borderless", {"--page", "4x6", "--borderless", "--actual-size"}, {0, 0, 500, 700}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {PrintToolPath(), "--entry", "D", "--dpi", "200", folder + "/black.png",
+                                         "--output", folder + "/job.prn"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = RunProgram(argv);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("page 1 has marks in the margins the printer cannot reach (1/8 inch from the "
+                                  "edges): they are cut; --fit keeps the whole page inside") != std::string::npos,
+                  c.cutSaid)
+            << run.errors;
+        const std::string stream = ReadFile(folder + "/job.prn");
+        const decoder::StreamDecode decoded =
+            decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), {0});
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        ASSERT_EQ(decoded.pages.size(), 1u);
+        const InkBox box = InkBoxOf(decoded.pages[0], 1);
+        if (std::string(c.name) == "borderless") {
+            // The image, centred on the 800 x 1200 sheet, reaches its middle.
+            EXPECT_EQ(box.right - box.left, 500);
+            EXPECT_EQ(box.bottom - box.top, 700);
+            continue;
+        }
+        EXPECT_EQ(box.left, c.ink.left);
+        EXPECT_EQ(box.top, c.ink.top);
+        EXPECT_EQ(box.right, c.ink.right);
+        EXPECT_EQ(box.bottom, c.ink.bottom);
+    }
 }
 
 // Page ranges pick pages of the whole job: the second of three identical
@@ -210,14 +286,15 @@ TEST(PrintTool, PrintsJpegAndTiffImages) {
 
 // A form feed sends a page's last band only when it lies wholly within the
 // page length it is given; the print path gives the length in whole bands, so
-// a page of 40 lines in an entry of 16 lines a band keeps its last 8 lines.
+// a borderless 4 x 6 inch page of 600 lines in an entry of 16 lines a band
+// keeps its last 8 lines.
 TEST(PrintTool, AFormFeedPageKeepsItsLastPartialBand) {
     const std::string folder = TestFolder("print-form-feed-band");
-    const std::vector<std::vector<unsigned char>> black(40, std::vector<unsigned char>(40 * 3, 0));
-    WritePng(folder + "/black.png", PNG_COLOR_TYPE_RGB, 8, 40, 40, black, false, 100);
+    const std::vector<std::vector<unsigned char>> black(600, std::vector<unsigned char>(400 * 3, 0));
+    WritePng(folder + "/black.png", PNG_COLOR_TYPE_RGB, 8, 400, 600, black, false, 100);
     for (const bool formFeed : {false, true}) {
         SCOPED_TRACE(formFeed ? "form-feed job" : "standard job");
-        std::vector<std::string> arguments = {PrintToolPath(), "--entry", "K", "--dpi", "100", "--page", "0.4x0.4",
+        std::vector<std::string> arguments = {PrintToolPath(), "--entry", "K", "--dpi", "100", "--page", "4x6", "--borderless",
                                               folder + "/black.png", "--output", folder + "/job.prn",
                                               "--index", folder + "/job.json"};
         if (formFeed) arguments.push_back("--form-feed");
@@ -227,7 +304,7 @@ TEST(PrintTool, AFormFeedPageKeepsItsLastPartialBand) {
         std::string error;
         ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
         ASSERT_EQ(index.pages.size(), 1u);
-        ASSERT_EQ(index.pages[0].lines, 40);
+        ASSERT_EQ(index.pages[0].lines, 600);
         const std::string stream = ReadFile(folder + "/job.prn");
         const decoder::StreamDecode decoded = decoder::DecodeStream(
             reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), Starts(index));
@@ -237,7 +314,7 @@ TEST(PrintTool, AFormFeedPageKeepsItsLastPartialBand) {
         for (const auto& [letter, lines] : decoded.pages[0].planes) {
             if (!lines.empty()) lastInked = std::max(lastInked, lines.rbegin()->first);
         }
-        EXPECT_EQ(lastInked, 39);
+        EXPECT_EQ(lastInked, 599);
     }
 }
 

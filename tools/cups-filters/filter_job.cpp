@@ -39,6 +39,7 @@ int RunFilterJob(const FilterArguments& arguments, const printpath::PrintRequest
                             page.entry);
     };
     job.events.pageDone = [](const printpath::PageInfo& page) {
+        if (page.marksCut) Message("WARNING", printpath::MarksCutText({page.number}, "print-scaling=fit"));
         std::fprintf(stderr, "PAGE: %d 1\n", page.number);
         std::fflush(stderr);
     };

@@ -14,7 +14,6 @@ namespace inkband::filter {
 namespace {
 
 constexpr std::array<uint32_t, 5> kResolutions = {300, 360, 600, 720, 1200};
-constexpr double kMarginPoints = 9;  // 1/8 inch
 
 struct ColourModel {
     const char* name;
@@ -66,32 +65,36 @@ struct PpdChoices {
     std::vector<PpdChoice> choices;
 };
 
-// Every paper size, with the value that `value` makes of it.
+// Every paper size, and the borderless one of each size that prints so,
+// with the value that `value` makes of it.
 template <typename Value>
 PpdChoices PaperSizeChoices(Value value) {
-    const auto sizes = printpath::PaperSizes();
-    PpdChoices list{sizes[0].name, {}};
-    for (const printpath::PaperSize& size : sizes) list.choices.push_back({size.name, size.text, value(size)});
+    PpdChoices list{printpath::PaperSizes()[0].name, {}};
+    for (const QueueSheet& sheet : QueueSheets()) list.choices.push_back({sheet.name, sheet.text, value(sheet)});
     return list;
 }
 
 PpdChoices MediaSizeChoices() {
-    return PaperSizeChoices([](const printpath::PaperSize& size) {
-        return "<</PageSize[" + Number(size.widthPoints) + " " + Number(size.heightPoints) + "]/ImagingBBox null>>setpagedevice";
+    return PaperSizeChoices([](const QueueSheet& sheet) {
+        return "<</PageSize[" + Number(sheet.size->widthPoints) + " " + Number(sheet.size->heightPoints) +
+               "]/ImagingBBox null>>setpagedevice";
     });
 }
 
-// The raster covers the whole sheet; the printable area keeps a margin.
+// The raster covers the whole sheet; the printable area keeps the paper's
+// margins, or none for a borderless size.
 PpdChoices ImageableAreaChoices() {
-    return PaperSizeChoices([](const printpath::PaperSize& size) {
-        return Number(kMarginPoints) + " " + Number(kMarginPoints) + " " + Number(size.widthPoints - kMarginPoints) + " " +
-               Number(size.heightPoints - kMarginPoints);
+    return PaperSizeChoices([](const QueueSheet& sheet) {
+        const printpath::PaperSize& size = *sheet.size;
+        const printpath::Margins m = printpath::SheetMargins(size.widthPoints, size.heightPoints, sheet.borderless);
+        return Number(m.left) + " " + Number(m.bottom) + " " + Number(size.widthPoints - m.right) + " " +
+               Number(size.heightPoints - m.top);
     });
 }
 
 PpdChoices PaperDimensionChoices() {
-    return PaperSizeChoices([](const printpath::PaperSize& size) {
-        return Number(size.widthPoints) + " " + Number(size.heightPoints);
+    return PaperSizeChoices([](const QueueSheet& sheet) {
+        return Number(sheet.size->widthPoints) + " " + Number(sheet.size->heightPoints);
     });
 }
 
@@ -160,6 +163,7 @@ constexpr UiOption kJobOptions[] = {
 void Line(std::string& ppd, const std::string& text) { ppd += text + "\n"; }
 
 void WriteHeader(std::string& ppd, const std::string& version) {
+    const printpath::Margins& m = printpath::kStandardMargins;
     Line(ppd, "*PPD-Adobe: \"4.3\"");
     Line(ppd, "*% The inkband print queue: pages as CUPS raster, printed by rastertoinkband");
     Line(ppd, "*% through the inkband module; PDF and PostScript rendered by gstoinkband.");
@@ -183,6 +187,8 @@ void WriteHeader(std::string& ppd, const std::string& version) {
     Line(ppd, "*TTRasterizer: Type42");
     Line(ppd, "*cupsVersion: 2.4");
     Line(ppd, "*cupsManualCopies: True");
+    // Left, bottom, right, top: the margins of a custom size.
+    Line(ppd, "*HWMargins: " + Number(m.left) + " " + Number(m.bottom) + " " + Number(m.right) + " " + Number(m.top));
     // Source type, the printer's own type, cost, program.
     Line(ppd, "*cupsFilter2: \"application/vnd.cups-raster application/vnd.inkband 0 rastertoinkband\"");
     Line(ppd, "*cupsFilter2: \"image/pwg-raster application/vnd.inkband 0 rastertoinkband\"");
@@ -218,10 +224,10 @@ void WriteLineWidthConstraints(std::string& ppd) {
         const std::string name = std::string("LineWidth") + entry.letter;
         bool any = false;
         for (const uint32_t dpi : kResolutions) {
-            for (const printpath::PaperSize& size : printpath::PaperSizes()) {
-                if (EntryTakesPage(entry, size, dpi)) continue;
+            for (const QueueSheet& sheet : QueueSheets()) {
+                if (EntryTakesPage(entry, *sheet.size, dpi)) continue;
                 Line(ppd, "*cupsUIConstraints " + name + ": \"*InkbandEntry " + entry.letter + " *Resolution " +
-                              std::to_string(dpi) + "dpi *PageSize " + size.name + "\"");
+                              std::to_string(dpi) + "dpi *PageSize " + sheet.name + "\"");
                 any = true;
             }
         }
@@ -232,6 +238,25 @@ void WriteLineWidthConstraints(std::string& ppd) {
 }  // namespace
 
 std::span<const uint32_t> QueueResolutions() { return kResolutions; }
+
+std::vector<QueueSheet> QueueSheets() {
+    std::vector<QueueSheet> sheets;
+    for (const printpath::PaperSize& size : printpath::PaperSizes()) {
+        sheets.push_back({size.name, size.text, &size, false});
+    }
+    for (const printpath::PaperSize& size : printpath::PaperSizes()) {
+        if (!size.borderless) continue;
+        sheets.push_back({std::string(size.name) + kBorderlessSuffix, std::string(size.text) + ", borderless", &size, true});
+    }
+    return sheets;
+}
+
+const QueueSheet* FindQueueSheet(const std::vector<QueueSheet>& sheets, const std::string& name) {
+    for (const QueueSheet& sheet : sheets) {
+        if (sheet.name == name) return &sheet;
+    }
+    return nullptr;
+}
 
 uint32_t PageWidthPixels(const printpath::PaperSize& size, uint32_t dpi) {
     return static_cast<uint32_t>(std::ceil(size.widthPoints * dpi / 72.0));

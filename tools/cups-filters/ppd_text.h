@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kit/mode_catalog.h"
 #include "printpath/sources/paper_sizes.h"
@@ -17,6 +18,20 @@ namespace inkband::filter {
 // The resolutions offered, in dots per inch.
 std::span<const uint32_t> QueueResolutions();
 inline constexpr uint32_t kDefaultResolution = 360;
+
+// A page size the queue offers: a paper, or its borderless form ("4x6.Borderless").
+struct QueueSheet {
+    std::string name;
+    std::string text;
+    const printpath::PaperSize* size;
+    bool borderless;
+};
+inline constexpr const char* kBorderlessSuffix = ".Borderless";
+
+// Every paper, then the borderless forms of those that print so.
+std::vector<QueueSheet> QueueSheets();
+// The sheet of `sheets` named `name` (as the PPD spells it), or null.
+const QueueSheet* FindQueueSheet(const std::vector<QueueSheet>& sheets, const std::string& name);
 
 // The pixels across a page `size` at `dpi`, rounded up as a renderer may.
 uint32_t PageWidthPixels(const printpath::PaperSize& size, uint32_t dpi);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cli/command_line.h"
+#include "cups-filters/ppd_text.h"
 #include "kit/mode_catalog.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/paper_sizes.h"
@@ -85,6 +86,24 @@ const char* Value(const Options& options, const Ppd& ppd, const char* name) {
     return nullptr;
 }
 
+// The paper's name the job asks for: the PageSize option, or media's first
+// part, else the PPD's marked choice.
+std::string PaperName(const Options& options, const Ppd& ppd) {
+    const char* media = options.Get("media");
+    if (options.Get("PageSize") == nullptr && media != nullptr) {
+        const std::string value = media;
+        return value.substr(0, value.find(','));
+    }
+    const char* size = Value(options, ppd, "PageSize");
+    return size != nullptr ? size : "";
+}
+
+// Whether the paper is a borderless one ("4x6.Borderless").
+bool Borderless(const std::string& paper) {
+    const std::string suffix = kBorderlessSuffix;
+    return paper.size() > suffix.size() && paper.compare(paper.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 bool ReadField(const Options& options, const char* name, int16_t& field, std::string& error) {
     const char* value = options.Get(name);
     if (value == nullptr) return true;
@@ -110,7 +129,11 @@ std::vector<std::string> UnknownOptionValues(const std::string& optionsText, con
         const std::string value = options.list[i].value;
         const bool paper = name == "PageSize" || name == "media";
         if (ppd.file == nullptr) {
-            if (paper && printpath::FindPaperSize(value.substr(0, value.find(','))) == nullptr) {
+            const std::string asked = value.substr(0, value.find(','));
+            const bool borderless = Borderless(asked);
+            const printpath::PaperSize* size =
+                printpath::FindPaperSize(borderless ? asked.substr(0, asked.size() - std::strlen(kBorderlessSuffix)) : asked);
+            if (paper && (size == nullptr || (borderless && !size->borderless))) {
                 unknown.push_back("option " + name + "=" + value + " is not a paper size it knows; each page keeps its own size");
             }
             continue;
@@ -155,6 +178,8 @@ bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, printpa
         }
     }
 
+    request.borderless = Borderless(PaperName(options, ppd));
+
     request.formFeed = false;
     if (const char* formFeed = Value(options, ppd, "InkbandFormFeed")) {
         if (Lower(formFeed, "true") || Lower(formFeed, "yes") || Lower(formFeed, "on")) {
@@ -182,13 +207,15 @@ bool ReadRasterRequest(const std::string& optionsText, const char* ppdPath, prin
     const Options options(optionsText);
     Ppd ppd;
     if (!OpenPpd(ppdPath, options, ppd, error)) return false;
+    const std::string paper = PaperName(options, ppd);
+    const bool borderless = Borderless(paper);
     if (ppd.file == nullptr) {
-        const char* paper = options.Get("PageSize");
-        if (paper == nullptr) paper = options.Get("media");
-        if (paper != nullptr) {
-            if (const printpath::PaperSize* size = printpath::FindPaperSize(paper)) {
+        const std::string name = borderless ? paper.substr(0, paper.size() - std::strlen(kBorderlessSuffix)) : paper;
+        if (const printpath::PaperSize* size = printpath::FindPaperSize(name)) {
+            if (size->borderless || !borderless) {
                 request.pageWidthPoints = size->widthPoints;
                 request.pageHeightPoints = size->heightPoints;
+                request.margins = printpath::SheetMargins(size->widthPoints, size->heightPoints, borderless);
             }
         }
         if (const char* resolution = options.Get("Resolution")) {
@@ -224,6 +251,7 @@ bool ReadRasterRequest(const std::string& optionsText, const char* ppdPath, prin
     request.order = format.order;
     request.pageWidthPoints = header.PageSize[0];
     request.pageHeightPoints = header.PageSize[1];
+    request.margins = printpath::SheetMargins(request.pageWidthPoints, request.pageHeightPoints, borderless);
     return true;
 }
 

@@ -67,6 +67,7 @@ struct Options {
     std::string halftone = "diffusion";
     bool actualSize = false;
     bool noTurn = false;
+    bool borderless = false;
     std::string output = "inkband.prn";
     std::string index;
     bool force = false;
@@ -124,6 +125,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
         ->excludes(fit);
     app.add_flag("--no-turn", options.noTurn,
                  "Lay images as they are, not turned a quarter to the paper's orientation");
+    app.add_flag("--borderless", options.borderless,
+                 "Ink to the paper's edges (photo papers: " + printpath::BorderlessPaperNames() +
+                     "); otherwise pages keep the printer's margins of 1/8 inch");
     app.add_option("--output", options.output, "The printer stream's file, or - for standard output "
                                                "(default inkband.prn)");
     app.add_option("--index", options.index, "Also write the page index (JSON) to FILE")->type_name("FILE");
@@ -143,12 +147,15 @@ printpath::PrintRequest RequestOf(const Options& options) {
     request.formFeed = options.formFeed;
     request.halftone = options.halftone == "dither" ? printpath::Halftone::kOrderedDither
                                                     : printpath::Halftone::kErrorDiffusion;
+    request.borderless = options.borderless;
     return request;
 }
 
 struct Paper {
     double widthPoints = 0, heightPoints = 0;
     uint32_t width = 0, height = 0;  // pixels at the resolution
+    printpath::Margins margins;      // none when borderless
+    printpath::PrintableBox area;    // in pixels
 };
 
 // The paper in points and in pixels at the resolution; -1 to go on, else
@@ -171,6 +178,14 @@ int PaperOf(const Options& options, Paper& paper) {
     }
     paper.width = static_cast<uint32_t>(width);
     paper.height = static_cast<uint32_t>(height);
+    const printpath::PaperSize* named = printpath::FindPaperSheet(paper.widthPoints, paper.heightPoints);
+    if (options.borderless && (named == nullptr || !named->borderless)) {
+        return UsageError("--borderless: " + (named != nullptr ? std::string(named->name) : "the paper " + options.page) +
+                          " does not print borderless; the papers that do: " + printpath::BorderlessPaperNames());
+    }
+    paper.margins = printpath::SheetMargins(paper.widthPoints, paper.heightPoints, options.borderless);
+    const auto dpi = static_cast<uint32_t>(options.dpi);
+    paper.area = printpath::PrintableBoxOf(paper.width, paper.height, dpi, dpi, paper.margins);
     return -1;
 }
 
@@ -257,7 +272,7 @@ std::unique_ptr<printpath::RasterSource> OpenInput(const Input& input, const Opt
             return std::make_unique<printpath::PlacedImageSource>(
                 std::move(image),
                 printpath::Placement{paper.width, paper.height, static_cast<uint32_t>(options.dpi), !options.actualSize,
-                                     !options.noTurn});
+                                     !options.noTurn, paper.area});
         }
         case InputKind::kRaster: return printpath::OpenRasterFile(input.path, error, input.name);
         default: {
@@ -270,6 +285,7 @@ std::unique_ptr<printpath::RasterSource> OpenInput(const Input& input, const Opt
                 request.pageWidthPoints = paper.widthPoints;
                 request.pageHeightPoints = paper.heightPoints;
                 request.fit = !options.actualSize;
+                request.margins = paper.margins;
             }
             return std::make_unique<printpath::GhostscriptSource>(request);
         }
@@ -458,6 +474,10 @@ int main(int argc, char** argv) {
     if (indexFile && !indexFile->Commit()) {
         if (file) unlink(options.output.c_str());
         return Fail(indexFile->error());
+    }
+    if (!result.cutPages.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram,
+                     printpath::MarksCutText(result.cutPages, options.pageGiven ? "--fit" : "--page with --fit").c_str());
     }
     PrintSummary(result, options, *entry, seconds);
     return 0;
