@@ -113,7 +113,7 @@ bool OpenPage(PrintJob& job, const PageShape& shape, const PageFormat* format) {
     const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
     PageStages& stages = job.stages;
     stages = PageStages{};
-    if (format != nullptr) stages.colour = std::make_unique<ColourConverter>(*format, entry);
+    if (format != nullptr) stages.colour = std::make_unique<ColourConverter>(*format, entry, job.request.grey);
     stages.tones.assign(format != nullptr ? planes : 0, std::vector<unsigned char>(width, 0));
     stages.levels.assign(planes, std::vector<unsigned char>(width, 0));
     stages.spans.assign(planes, Span{0, -1});

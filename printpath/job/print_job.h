@@ -52,6 +52,9 @@ struct PrintRequest {
     // Ink to the sheet's edges; otherwise what a raster page has in the
     // sheet's unprintable margins (paper_sizes.h) is cut.
     bool borderless = false;
+    // Black ink alone, greys from colours by their luminance (colour.h),
+    // whatever inks the entry has.
+    bool grey = false;
 };
 
 // The entry the choice selects, or null with `error` saying so.

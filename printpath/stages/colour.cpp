@@ -9,6 +9,24 @@ namespace {
 
 constexpr unsigned Luminance(unsigned r, unsigned g, unsigned b) { return (77 * r + 150 * g + 29 * b + 128) >> 8; }
 
+// 255 / (255 - k) in 16.16 fixed point, for the colour inks beside black k:
+// C = (c - k) * 255 / (255 - k) without a division per pixel.
+struct BesideBlack {
+    uint32_t scale[256];
+};
+constexpr BesideBlack MakeBesideBlack() {
+    BesideBlack table{};
+    for (unsigned k = 0; k < 255; ++k) table.scale[k] = (255u * 65536u + (255u - k) / 2) / (255u - k);
+    table.scale[255] = 0;  // c = m = y = k: no colour ink
+    return table;
+}
+constexpr BesideBlack kBesideBlack = MakeBesideBlack();
+
+inline unsigned char ColourInk(unsigned ink, unsigned k) {
+    const uint32_t value = ((ink - k) * kBesideBlack.scale[k] + 32768u) >> 16;
+    return static_cast<unsigned char>(value > 255 ? 255 : value);
+}
+
 // A sample of `bits` bits spread over 0..255.
 inline unsigned char Spread(unsigned value, int bits) {
     switch (bits) {
@@ -29,7 +47,8 @@ void SplitBlack(unsigned black, unsigned char& dark, unsigned char& light) {
     light = static_cast<unsigned char>(black <= 127 ? 2 * black : 2 * (255 - black));
 }
 
-ColourConverter::ColourConverter(const PageFormat& format, const kit::CatalogEntry& entry) : format_(format) {
+ColourConverter::ColourConverter(const PageFormat& format, const kit::CatalogEntry& entry, bool grey)
+    : format_(format) {
     switch (format.space) {
         case ColourSpace::kW:
         case ColourSpace::kSW: family_ = Family::kGrey; invert_ = true; break;
@@ -48,14 +67,14 @@ ColourConverter::ColourConverter(const PageFormat& format, const kit::CatalogEnt
     }
     std::fill(std::begin(planeOf_), std::end(planeOf_), -1);
     blank_.assign(static_cast<std::size_t>(entry.inputPlaneCount), true);
-    mono_ = kit::BlackOnly(entry);
+    mono_ = kit::BlackOnly(entry) || grey;
     for (int plane = 0; plane < entry.inputPlaneCount; ++plane) {
         const kit::Ink ink = kit::InkOf(entry, plane);
         if (ink == kit::Ink::kExtra) continue;
         planeOf_[static_cast<int>(ink)] = plane;
         // A grey page puts no ink on the colour planes.
         const bool colour = ink == kit::Ink::kCyan || ink == kit::Ink::kMagenta || ink == kit::Ink::kYellow;
-        blank_[static_cast<std::size_t>(plane)] = colour && family_ == Family::kGrey;
+        blank_[static_cast<std::size_t>(plane)] = colour && (family_ == Family::kGrey || mono_);
     }
 }
 
@@ -155,9 +174,9 @@ void ColourConverter::Convert(const unsigned char* line, unsigned char* const* t
                 const unsigned m = light3 ? 255u - c1[x] : c1[x];
                 const unsigned y = light3 ? 255u - c2[x] : c2[x];
                 const unsigned k = std::min(c, std::min(m, y));
-                if (cyan != nullptr) cyan[x] = static_cast<unsigned char>(c - k);
-                if (magenta != nullptr) magenta[x] = static_cast<unsigned char>(m - k);
-                if (yellow != nullptr) yellow[x] = static_cast<unsigned char>(y - k);
+                if (cyan != nullptr) cyan[x] = ColourInk(c, k);
+                if (magenta != nullptr) magenta[x] = ColourInk(m, k);
+                if (yellow != nullptr) yellow[x] = ColourInk(y, k);
                 blackOut[x] = static_cast<unsigned char>(k);
             }
             break;

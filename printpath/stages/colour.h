@@ -8,11 +8,17 @@
 // The conversion, with all values on 0..255:
 //   W, sW     grey g: black ink 255 - g;       K: black ink as it stands;
 //   RGB, sRGB c = 255 - r, m = 255 - g, y = 255 - b, then
-//   CMY       black generation k = min(c, m, y) and full under-colour
-//             removal: C = c - k, M = m - k, Y = y - k, K = k, so that greys
-//             and black print with black ink alone;
+//   CMY       black generation K = k = min(c, m, y), and the colour inks
+//             C = 255 (c - k) / (255 - k) (M and Y the same), so that greys
+//             and black print with black ink alone, a primary on its own
+//             ink(s), and a dark colour keeps its darkness: each plane is
+//             halftoned on its own, so black and colour dots fall on each
+//             other by chance, and paper that black leaves uncovered,
+//             (255 - K) / 255 of it, must take the colour's whole
+//             darkness: (1 - C)(1 - K) = 1 - c, in ink fractions;
 //   CMYK      as they stand (KCMY the same, in its own order).
-// An entry with black planes only (no C, M or Y) gets the darkness
+// Grey from colour, on every path: an entry with black planes only (no C,
+// M or Y), or a job printed in black ink alone, gets the darkness
 // 255 - luminance, luminance = (77 r + 150 g + 29 b) / 256 of the page's
 // light (for CMYK: r = (255 - c)(255 - k) / 255 and so on).
 // Samples of 1, 2 and 4 bits are spread over 0..255; 16-bit samples are
@@ -36,7 +42,8 @@ void SplitBlack(unsigned black, unsigned char& dark, unsigned char& light);
 
 class ColourConverter {
 public:
-    ColourConverter(const PageFormat& format, const kit::CatalogEntry& entry);
+    // `grey`: black ink alone whatever the entry's planes.
+    ColourConverter(const PageFormat& format, const kit::CatalogEntry& entry, bool grey = false);
 
     // Whether plane `plane` stays blank on every line of this page (no ink
     // of the page's colours reaches it); Convert leaves its line alone.
@@ -54,7 +61,7 @@ private:
     Family family_;
     bool invert_ = false;      // grey family: luminance (true) or black ink
     int channelOf_[4] = {0, 1, 2, 3};  // C M Y K (or R G B) in the raster's order
-    bool mono_ = false;        // the entry has a black plane only
+    bool mono_ = false;        // black ink alone: the entry has black planes only, or grey was asked
     int planeOf_[kit::kInks];  // per kit::Ink, the plane that takes it, or -1
     std::vector<bool> blank_;
     std::vector<std::vector<unsigned char>> channels_;  // 8-bit samples, per colour

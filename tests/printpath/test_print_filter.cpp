@@ -554,6 +554,38 @@ INSTANTIATE_TEST_SUITE_P(
         PreFilterCase{"postscript_without_a_ppd", false, false, false, "1", "InkbandEntry=B", 2, 1440}),
     [](const testing::TestParamInfo<PreFilterCase>& param) { return std::string(param.param.name); });
 
+// The queue's print-quality picks the quality's entry and resolution (black
+// ink alone in the grey colour model); an entry or resolution the job names
+// replaces the quality's.
+TEST(PreFilter, PrintsEachQualityWithItsEntryAndResolution) {
+    const struct {
+        const char* options;
+        char entry;
+        int32_t width;  // 4 inches across
+    } cases[] = {
+        {"print-quality=3", 'B', 1200},
+        {"print-quality=4", 'K', 1440},
+        {"print-quality=5", 'N', 2880},
+        {"print-quality=5 ColorModel=Gray", 'E', 2880},
+        {"print-quality=3 ColorModel=Black", 'D', 1200},
+        {"print-quality=5 InkbandEntry=C Resolution=300dpi", 'C', 1200},
+    };
+    const std::string folder = TestFolder("prefilter-quality");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const ProgramRun run = RunProgram({PreFilterPath(), "--index", folder + "/job.json", "9", "tester", "document",
+                                           "1", std::string("PageSize=4x6 ") + c.options, TestPagePath()},
+                                          "", folder + "/job.prn", {"PPD=" + PpdPath()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        kit::PageIndex index;
+        std::string error;
+        ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
+        ASSERT_FALSE(index.pages.empty());
+        EXPECT_EQ(index.pages[0].entry, c.entry);
+        EXPECT_EQ(index.pages[0].width, c.width);
+    }
+}
+
 // What goes wrong with a document on the queue is told once, on the last
 // ERROR: line (the one CUPS shows), with its real reason.
 struct PreFilterRefusal {
@@ -614,6 +646,7 @@ TEST(PreFilter, WarnsOfOptionValuesTheQueueDoesNotKnow) {
         {"ColorModel=Purple", true, "WARNING: option ColorModel=Purple is not one of the queue's (RGB, CMYK, Gray, Black); its default RGB is used"},
         {"media=Foo", true, "WARNING: option media=Foo is not one of the queue's"},
         {"PageSize=Foo", false, "WARNING: option PageSize=Foo is not a paper size it knows; each page keeps its own size"},
+        {"print-quality=9", true, "WARNING: option print-quality=9 is not a print quality (3 draft, 4 normal, 5 high)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);

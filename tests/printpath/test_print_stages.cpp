@@ -132,14 +132,16 @@ TEST_P(ColourConversion, EveryDepthAndOrderGivesTheSameInk) {
 INSTANTIATE_TEST_SUITE_P(
     SpacesAndEntries, ColourConversion,
     testing::Values(
-        // RGB: black generation and full under-colour removal.
+        // RGB: black generation, and the colour inks that keep a colour's
+        // darkness beside it: C = 255 (c - k) / (255 - k).
         ColourCase{"rgb_white", ColourSpace::kRGB, {255, 255, 255}, 'K', {}},
         ColourCase{"rgb_black_to_k", ColourSpace::kRGB, {0, 0, 0}, 'K', {{'k', 255}}},
         ColourCase{"rgb_cyan", ColourSpace::kSRGB, {0, 255, 255}, 'K', {{'C', 255}}},
         ColourCase{"rgb_red", ColourSpace::kRGB, {255, 0, 0}, 'A', {{'M', 255}, {'Y', 255}}},
         ColourCase{"rgb_grey", ColourSpace::kRGB, {128, 128, 128}, 'A', {{'K', 127}}},
-        ColourCase{"rgb_mixed", ColourSpace::kSRGB, {10, 100, 200}, 'H', {{'C', 190}, {'M', 100}, {'k', 55}}},
-        ColourCase{"cmy_mixed", ColourSpace::kCMY, {245, 155, 55}, 'C', {{'C', 190}, {'M', 100}, {'K', 55}}},
+        ColourCase{"rgb_mixed", ColourSpace::kSRGB, {10, 100, 200}, 'H', {{'C', 242}, {'M', 127}, {'k', 55}}},
+        ColourCase{"cmy_mixed", ColourSpace::kCMY, {245, 155, 55}, 'C', {{'C', 242}, {'M', 127}, {'K', 55}}},
+        ColourCase{"rgb_dark_blue", ColourSpace::kSRGB, {28, 54, 179}, 'A', {{'C', 215}, {'M', 178}, {'K', 76}}},
         // CMYK and KCMY pass as they stand; the H plane stays blank.
         ColourCase{"cmyk_as_is", ColourSpace::kCMYK, {10, 20, 30, 40}, 'K', {{'C', 10}, {'M', 20}, {'Y', 30}, {'k', 40}}},
         ColourCase{"kcmy_order", ColourSpace::kKCMY, {40, 10, 20, 30}, 'N', {{'C', 10}, {'M', 20}, {'Y', 30}, {'k', 40}}},
@@ -163,6 +165,47 @@ TEST(Colour, LightAndDarkBlackAddUpToTheBlack) {
         printpath::SplitBlack(black, dark, light);
         EXPECT_NEAR(dark + light / 2.0, black, 0.5) << black;
     }
+}
+
+// Each plane is halftoned on its own, so black and colour dots overlap by
+// chance: the light a colour ink lets through beside black K is
+// (1 - C)(1 - K), which must be the colour's own 1 - c for every c and k
+// (ink fractions), within rounding.
+TEST(Colour, ColourInkBesideBlackKeepsTheColoursDarkness) {
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry('A');
+    const PageFormat format = printpath::ChunkyFormat(ColourSpace::kCMY, 8, 256, 1, 100, 100);
+    printpath::ColourConverter converter(format, entry);
+    std::vector<std::vector<unsigned char>> tones(4, std::vector<unsigned char>(256, 0));
+    std::vector<unsigned char*> pointers;
+    for (auto& tone : tones) pointers.push_back(tone.data());
+    double worst = 0;
+    for (int k = 0; k < 256; ++k) {
+        // Cyan c from k up, magenta and yellow at k: black k.
+        std::vector<unsigned char> line;
+        for (int c = 0; c < 256; ++c) line.insert(line.end(), {static_cast<unsigned char>(std::max(c, k)),
+                                                               static_cast<unsigned char>(k), static_cast<unsigned char>(k)});
+        converter.Convert(line.data(), pointers.data());
+        for (int c = k; c < 256; ++c) {
+            EXPECT_EQ(tones[3][static_cast<std::size_t>(c)], k);
+            EXPECT_EQ(tones[1][static_cast<std::size_t>(c)], 0) << "magenta at k";
+            const double through = (1 - tones[0][static_cast<std::size_t>(c)] / 255.0) * (1 - k / 255.0);
+            worst = std::max(worst, std::fabs(through - (1 - c / 255.0)));
+        }
+    }
+    EXPECT_LT(worst, 0.5 / 255 + 1e-9);
+}
+
+// A job in black ink alone: colour planes blank, greys by luminance.
+TEST(Colour, AGreyJobPrintsColourWithBlackAlone) {
+    const kit::CatalogEntry& entry = *kit::FindCatalogEntry('A');
+    printpath::ColourConverter converter(printpath::ChunkyFormat(ColourSpace::kSRGB, 8, 1, 1, 100, 100), entry, true);
+    std::vector<std::vector<unsigned char>> tones(4, std::vector<unsigned char>(1, 0));
+    std::vector<unsigned char*> pointers;
+    for (auto& tone : tones) pointers.push_back(tone.data());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(converter.PlaneBlank(i)) << i;
+    const unsigned char green[3] = {0, 255, 0};
+    converter.Convert(green, pointers.data());
+    EXPECT_EQ(tones[3][0], 255 - 149);  // 255 - (150 x 255 + 128) / 256
 }
 
 TEST(Colour, AGreyPageLeavesTheColourPlanesBlank) {

@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"page_too_wide_for_the_entry", {"--entry", "K", "--page", "A4", "--dpi", "1200"}, 1, "",
                     "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels: its 4-bit C "
                     "plane holds 16 lines a band of up to 3870 bytes"},
+        CommandCase{"no_such_quality", {"--quality", "fine"}, 2, "", "--quality: fine not in {draft,normal,best}"},
         CommandCase{"borderless_on_plain_paper", {"--page", "A4", "--borderless"}, 2, "",
                     "--borderless: A4 does not print borderless; the papers that do: A6, 4x6, 5x7, 8x10"},
         CommandCase{"built_in_page", {"--page", "2x1", "--dpi", "100"}, 0, "",
@@ -155,6 +156,46 @@ TEST(PrintTool, PrintsImagesRastersAndDocuments) {
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.pages.size(), 5u);
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"job.json", "job.prn", "page.pdf", "page.ras", "photo.png"}));
+}
+
+// Print quality in words: each quality's entry and resolution, colour and
+// black ink alone; best falls back to 600 dpi where 720 would be too wide a
+// line for its entry; a letter or a resolution given replaces the quality's.
+TEST(PrintTool, PrintsEachQualityWithItsEntryAndResolution) {
+    const struct {
+        std::vector<std::string> options;
+        char entry;
+        int32_t width;  // of a 2-inch page, or 11.5 inches
+    } cases[] = {
+        {{"--quality", "draft"}, 'B', 600},
+        {{"--quality", "normal"}, 'K', 720},
+        {{}, 'K', 720},
+        {{"--quality", "best"}, 'N', 1440},
+        {{"--quality", "draft", "--grey"}, 'D', 600},
+        {{"--quality", "normal", "--grey"}, 'E', 720},
+        {{"--grey"}, 'E', 720},
+        {{"--quality", "best", "--grey"}, 'E', 1440},
+        {{"--quality", "best", "--page", "11.5x1"}, 'N', 6900},
+        {{"--quality", "best", "--entry", "C"}, 'C', 1440},
+        {{"--quality", "draft", "--dpi", "100"}, 'B', 200},
+    };
+    const std::string folder = TestFolder("print-quality");
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {PrintToolPath(), "--output", folder + "/job.prn", "--index", folder + "/job.json"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        if (std::find(argv.begin(), argv.end(), "--page") == argv.end()) argv.insert(argv.end(), {"--page", "2x1"});
+        std::string trace;
+        for (const std::string& option : c.options) trace += option + " ";
+        SCOPED_TRACE(trace);
+        const ProgramRun run = RunProgram(argv);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        kit::PageIndex index;
+        std::string error;
+        ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
+        ASSERT_EQ(index.pages.size(), 1u);
+        EXPECT_EQ(index.pages[0].entry, c.entry);
+        EXPECT_EQ(index.pages[0].width, c.width);
+    }
 }
 
 // The columns and lines of `page` that hold ink in any plane: the first and

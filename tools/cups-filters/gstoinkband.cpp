@@ -1,8 +1,8 @@
 // gstoinkband: the CUPS filter for PDF and PostScript on a print queue with
 // no conversion filters of its own: job-id user title copies options
 // [file]. Ghostscript (safe mode, its cups device) renders the document to
-// CUPS raster at the resolution, colour model and paper size that the
-// queue's PPD and the options give, on a pipe that this filter reads and
+// 8-bit sRGB CUPS raster at the resolution and paper size that the queue's
+// PPD and the options give (the colour model is the job's: grey or colour), on a pipe that this filter reads and
 // prints through the module as rastertoinkband prints a raster: the same
 // job, the same messages. What goes wrong is told once, with its real
 // reason: Ghostscript's own messages when it cannot render the document, the
@@ -80,6 +80,13 @@ int main(int argc, char** argv) {
     }
     const kit::CatalogEntry* entry = printpath::EntryOrError(request.choice, error);
     if (entry == nullptr) return filter::FilterFailed(error);
+    // Ghostscript renders colour in every colour model: the job makes grey
+    // of it (the grey and black models) and its own black generation (CMYK),
+    // so that black and grey land on black ink alone and every path prints
+    // a colour alike.
+    render.space = printpath::ColourSpace::kSRGB;
+    render.bitsPerColour = 8;
+    render.order = printpath::ColourOrder::kChunky;
 
     Spooled spooled;
     if (arguments.file.empty()) {

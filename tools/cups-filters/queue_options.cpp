@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cups-filters/ppd_text.h"
 #include "kit/mode_catalog.h"
+#include "printpath/job/print_quality.h"
 #include "printpath/sources/cups_raster_source.h"
 #include "printpath/sources/paper_sizes.h"
 
@@ -104,6 +105,34 @@ bool Borderless(const std::string& paper) {
     return paper.size() > suffix.size() && paper.compare(paper.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The width of the job's paper in points, or 0 when it is unknown.
+double PaperWidth(const Options& options, const Ppd& ppd) {
+    if (ppd.file != nullptr) {
+        const ppd_size_t* size = ppdPageSize(ppd.file, nullptr);
+        return size != nullptr ? size->width : 0;
+    }
+    std::string name = PaperName(options, ppd);
+    if (Borderless(name)) name.resize(name.size() - std::strlen(kBorderlessSuffix));
+    const printpath::PaperSize* size = printpath::FindPaperSize(name);
+    return size != nullptr ? size->widthPoints : 0;
+}
+
+// Whether the grey and black colour models are asked for: black ink alone.
+bool AskedGrey(const Options& options, const Ppd& ppd) {
+    const char* model = Value(options, ppd, "ColorModel");
+    return Lower(model, "gray") || Lower(model, "grey") || Lower(model, "black");
+}
+
+// The entry, resolution and halftone of the job's print-quality; false when
+// it names none it knows (UnknownOptionValues warns of that).
+bool QualityOf(const Options& options, const Ppd& ppd, printpath::QualitySetting& setting) {
+    const char* text = options.Get("print-quality");
+    printpath::Quality quality;
+    if (text == nullptr || !printpath::ParseQuality(text, quality)) return false;
+    setting = printpath::SettingFor(quality, AskedGrey(options, ppd), PaperWidth(options, ppd));
+    return true;
+}
+
 bool ReadField(const Options& options, const char* name, int16_t& field, std::string& error) {
     const char* value = options.Get(name);
     if (value == nullptr) return true;
@@ -128,6 +157,12 @@ std::vector<std::string> UnknownOptionValues(const std::string& optionsText, con
         const std::string name = options.list[i].name;
         const std::string value = options.list[i].value;
         const bool paper = name == "PageSize" || name == "media";
+        printpath::Quality quality;
+        if (name == "print-quality" && !printpath::ParseQuality(value, quality)) {
+            unknown.push_back("option print-quality=" + value + " is not a print quality (3 draft, 4 normal, 5 high); "
+                              "the queue's settings are used");
+            continue;
+        }
         if (ppd.file == nullptr) {
             const std::string asked = value.substr(0, value.find(','));
             const bool borderless = Borderless(asked);
@@ -156,8 +191,14 @@ bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, printpa
     Ppd ppd;
     if (!OpenPpd(ppdPath, options, ppd, error)) return false;
 
+    // A print quality's entry and halftone, unless the job names its own.
+    printpath::QualitySetting quality{};
+    const bool qualityAsked = QualityOf(options, ppd, quality);
     char letter = kDefaultEntry;
-    if (const char* entry = Value(options, ppd, "InkbandEntry")) {
+    const char* entry = Value(options, ppd, "InkbandEntry");
+    if (qualityAsked && options.Get("InkbandEntry") == nullptr) entry = nullptr;
+    if (qualityAsked) letter = quality.entry;
+    if (entry != nullptr) {
         if (std::strlen(entry) != 1 || kit::FindCatalogEntry(entry[0]) == nullptr) {
             error = std::string("option InkbandEntry=") + entry + ": not a mode entry A to N";
             return false;
@@ -179,6 +220,9 @@ bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, printpa
     }
 
     request.borderless = Borderless(PaperName(options, ppd));
+    // The grey and black colour models print in black ink alone, greys from
+    // colours by the print path's one rule.
+    request.grey = AskedGrey(options, ppd);
 
     request.formFeed = false;
     if (const char* formFeed = Value(options, ppd, "InkbandFormFeed")) {
@@ -190,8 +234,10 @@ bool ReadJobRequest(const std::string& optionsText, const char* ppdPath, printpa
         }
     }
 
-    request.halftone = printpath::Halftone::kErrorDiffusion;
-    if (const char* halftone = Value(options, ppd, "InkbandHalftone")) {
+    request.halftone = qualityAsked ? quality.halftone : printpath::Halftone::kErrorDiffusion;
+    const char* halftone = Value(options, ppd, "InkbandHalftone");
+    if (qualityAsked && options.Get("InkbandHalftone") == nullptr) halftone = nullptr;
+    if (halftone != nullptr) {
         if (Lower(halftone, "dither")) {
             request.halftone = printpath::Halftone::kOrderedDither;
         } else if (!Lower(halftone, "diffusion")) {
@@ -209,7 +255,11 @@ bool ReadRasterRequest(const std::string& optionsText, const char* ppdPath, prin
     if (!OpenPpd(ppdPath, options, ppd, error)) return false;
     const std::string paper = PaperName(options, ppd);
     const bool borderless = Borderless(paper);
+    // A print quality's resolution, unless the job names its own.
+    printpath::QualitySetting quality{};
+    const bool qualityResolution = QualityOf(options, ppd, quality) && options.Get("Resolution") == nullptr;
     if (ppd.file == nullptr) {
+        if (qualityResolution) request.xdpi = request.ydpi = quality.dpi;
         const std::string name = borderless ? paper.substr(0, paper.size() - std::strlen(kBorderlessSuffix)) : paper;
         if (const printpath::PaperSize* size = printpath::FindPaperSize(name)) {
             if (size->borderless || !borderless) {
@@ -230,6 +280,7 @@ bool ReadRasterRequest(const std::string& optionsText, const char* ppdPath, prin
         }
         return true;
     }
+    if (qualityResolution) ppdMarkOption(ppd.file, "Resolution", (std::to_string(quality.dpi) + "dpi").c_str());
     cups_page_header2_t header;
     std::memset(&header, 0, sizeof header);
     if (cupsRasterInterpretPPD(&header, ppd.file, options.count, options.list, nullptr) != 0) {

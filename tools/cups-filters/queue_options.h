@@ -11,6 +11,13 @@
 //                              the settings' raw fields, each replacing the
 //                              field of the entry chosen otherwise
 //   page-ranges=1-3,7          the pages of each copy that print
+//   print-quality=3|4|5        draft, normal, high: the quality's entry,
+//                              resolution and halftone
+//                              (printpath/job/print_quality.h), each
+//                              replaced by InkbandEntry, Resolution or
+//                              InkbandHalftone the job names
+//   ColorModel=Gray|Black      black ink alone, greys by luminance
+//   PageSize=4x6.Borderless    a photo paper printed to its edges
 // Without a PPD and without options: entry B, a four-colour mode; a
 // standard job; error diffusion.
 #pragma once

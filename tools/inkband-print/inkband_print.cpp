@@ -31,6 +31,7 @@
 #include "kit/settings.h"
 #include "printpath/job/output_check.h"
 #include "printpath/job/print_job.h"
+#include "printpath/job/print_quality.h"
 #include "printpath/job/source_pages.h"
 #include "printpath/job/stream_sink.h"
 #include "printpath/sources/builtin_page.h"
@@ -55,16 +56,21 @@ constexpr const char* kProgram = "inkband-print";
 
 struct Options {
     char entry = 'K';
+    bool entryGiven = false;
+    std::string quality = "normal";
+    bool grey = false;
     int16_t fields[6] = {};      // kit::kChoiceFields, in their order
     bool fieldGiven[6] = {};
     std::string page = "Letter";
     bool pageGiven = false;
     int dpi = 360;
+    bool dpiGiven = false;
     int pages = 1;
     bool pagesGiven = false;
     std::string pageRanges;
     bool formFeed = false;
     std::string halftone = "diffusion";
+    bool halftoneGiven = false;
     bool actualSize = false;
     bool noTurn = false;
     bool borderless = false;
@@ -92,14 +98,20 @@ int ParseOptions(int argc, char** argv, Options& options) {
     app.add_option("file", options.files,
                    "PNG, JPEG or TIFF images, PDF, PostScript or CUPS/PWG raster files, one page or more each, - for "
                    "standard input; none: the built-in page");
-    app.add_option("--entry", options.entry, "The mode entry A to N (default K)")
+    app.add_option("--quality", options.quality,
+                   "draft, normal (default) or best: a mode entry, resolution and halftone, which --entry, --dpi "
+                   "and --halftone replace")
+        ->check(CLI::IsMember({"draft", "normal", "best"}));
+    app.add_flag("--grey", options.grey, "Black ink alone: greys from colours by their luminance");
+    app.add_option("--entry", options.entry, "The mode entry A to N (default: the quality's, K for normal colour)")
         ->check(CLI::Validator(
             [](std::string& text) {
                 return text.size() == 1 && kit::FindCatalogEntry(text[0]) != nullptr
                            ? std::string()
                            : "'" + text + "' is not a mode entry A to N";
             },
-            "A..N", "entry"));
+            "A..N", "entry"))
+        ->each([&options](const std::string&) { options.entryGiven = true; });
     for (int i = 0; i < 6; ++i) {
         cli::AddWholeNumber(app, std::string("--") + kit::kChoiceFields[i].option, options.fields[i], INT16_MIN,
                             INT16_MAX, "A raw settings field, replacing the entry's")
@@ -109,15 +121,18 @@ int ParseOptions(int argc, char** argv, Options& options) {
                    "Paper: A4, A3, A5, A6, Letter, Legal, Executive, Tabloid, 4x6, 5x7, 8x10, or WIDTHxHEIGHT in "
                    "inches (8.5x11, 8.5x11in) or millimetres (210x297mm); default Letter. Raster files keep their own.")
         ->each([&options](const std::string&) { options.pageGiven = true; });
-    cli::AddWholeNumber(app, "--dpi", options.dpi, 36, 4800, "Resolution in dots per inch (default 360)");
+    cli::AddWholeNumber(app, "--dpi", options.dpi, 36, 4800,
+                        "Resolution in dots per inch (default: the quality's, 360 for normal)")
+        ->each([&options](const std::string&) { options.dpiGiven = true; });
     cli::AddWholeNumber(app, "--test-pages,--pages", options.pages, 1, 10000,
                         "Pages of the built-in test page (default 1)")
         ->each([&options](const std::string&) { options.pagesGiven = true; });
     app.add_option("--page-ranges", options.pageRanges, "The pages to print, counted over the whole job: 1-3,7,10-")
         ->type_name("RANGES");
     app.add_flag("--form-feed", options.formFeed, "A form-feed job");
-    app.add_option("--halftone", options.halftone, "diffusion (default) or dither")
-        ->check(CLI::IsMember({"diffusion", "dither"}));
+    app.add_option("--halftone", options.halftone, "diffusion or dither (default: the quality's, diffusion for normal)")
+        ->check(CLI::IsMember({"diffusion", "dither"}))
+        ->each([&options](const std::string&) { options.halftoneGiven = true; });
     bool fitGiven = false;
     auto* fit = app.add_flag("--fit", fitGiven, "Scale images and documents to fit the paper (default)");
     app.add_flag("--actual-size", options.actualSize,
@@ -136,6 +151,20 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return cli::Parse(app, argc, argv);
 }
 
+// The quality's entry, resolution and halftone where the options give none.
+int ApplyQuality(Options& options) {
+    printpath::Quality quality = printpath::Quality::kNormal;
+    printpath::ParseQuality(options.quality, quality);
+    double widthPoints = 0, heightPoints = 0;
+    std::string error;
+    if (!printpath::ParsePaperSize(options.page, widthPoints, heightPoints, error)) return UsageError("--page: " + error);
+    const printpath::QualitySetting setting = printpath::SettingFor(quality, options.grey, widthPoints);
+    if (!options.entryGiven) options.entry = setting.entry;
+    if (!options.dpiGiven) options.dpi = static_cast<int>(setting.dpi);
+    if (!options.halftoneGiven) options.halftone = setting.halftone == printpath::Halftone::kOrderedDither ? "dither" : "diffusion";
+    return -1;
+}
+
 // The job's request: the entry's fields, any raw field given replacing its
 // own.
 printpath::PrintRequest RequestOf(const Options& options) {
@@ -148,6 +177,7 @@ printpath::PrintRequest RequestOf(const Options& options) {
     request.halftone = options.halftone == "dither" ? printpath::Halftone::kOrderedDither
                                                     : printpath::Halftone::kErrorDiffusion;
     request.borderless = options.borderless;
+    request.grey = options.grey;
     return request;
 }
 
@@ -260,7 +290,7 @@ int ReadInputs(const std::vector<std::string>& files, std::vector<Input>& inputs
 // The pages of one file: an image laid on the paper, a raster file as it
 // is, a document rendered by Ghostscript. Null with `error`.
 std::unique_ptr<printpath::RasterSource> OpenInput(const Input& input, const Options& options, const Paper& paper,
-                                                   const kit::CatalogEntry& entry, std::string& error) {
+                                                   std::string& error) {
     switch (input.kind) {
         case InputKind::kPng:
         case InputKind::kJpeg:
@@ -280,7 +310,9 @@ std::unique_ptr<printpath::RasterSource> OpenInput(const Input& input, const Opt
             request.input = input.path;
             request.name = input.name;
             request.xdpi = request.ydpi = static_cast<uint32_t>(options.dpi);
-            request.space = kit::BlackOnly(entry) ? printpath::ColourSpace::kSW : printpath::ColourSpace::kSRGB;
+            // Colour always, so that grey comes from colour by the print
+            // path's one rule.
+            request.space = printpath::ColourSpace::kSRGB;
             if (options.pageGiven) {
                 request.pageWidthPoints = paper.widthPoints;
                 request.pageHeightPoints = paper.heightPoints;
@@ -303,7 +335,7 @@ void PrintInputs(printpath::PrintJob& job, const Options& options, const std::ve
     }
     for (std::size_t i = 0; i < inputs.size() && printpath::Running(job); ++i) {
         std::string error;
-        const std::unique_ptr<printpath::RasterSource> source = OpenInput(inputs[i], options, paper, *job.entry, error);
+        const std::unique_ptr<printpath::RasterSource> source = OpenInput(inputs[i], options, paper, error);
         if (source == nullptr) {
             printpath::FailJob(job, error);
             return;
@@ -410,6 +442,7 @@ int main(int argc, char** argv) {
     Options options;
     const int parsed = ParseOptions(argc, argv, options);
     if (parsed >= 0) return parsed;
+    if (const int status = ApplyQuality(options); status >= 0) return status;
 
     printpath::PrintRequest request = RequestOf(options);
     std::string error;
