@@ -211,48 +211,128 @@ void WritePng(const std::string& path, int colourType, int depth, uint32_t width
     std::fclose(file);
 }
 
-std::string RegistrationProblem(const std::string& stream, uint32_t dpi, Laid laid) {
-    // The page: 4 x 6 inches, marks centred 36 points in from the edges.
-    const double width = 288.0 * dpi / 72, height = 432.0 * dpi / 72;
-    // Fit: the page scaled into 270 x 414 points, which takes it to 270 x
-    // 405, centred 9 points in across and 13.5 down.
-    const double scale = laid == Laid::kFit ? 270.0 / 288 : 1;
-    const double left = laid == Laid::kFit ? 9 : 0, top = laid == Laid::kFit ? 13.5 : 0;
-    const auto sheetX = [&](double points) { return (left + points * scale) * dpi / 72; };
-    const auto sheetY = [&](double points) { return (top + points * scale) * dpi / 72; };
-    const decoder::StreamDecode decoded =
-        decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), {0});
+namespace {
+
+// Where a point of the registration page (in points, from its top left)
+// lands on the sheet, in pixels at `dpi`. Fit: the page scaled into 270 x
+// 414 points, which takes it to 270 x 405, centred 9 points in across and
+// 13.5 down.
+struct SheetPlace {
+    uint32_t dpi;
+    Laid laid;
+    double X(double points) const { return (Left() + points * Scale()) * dpi / 72; }
+    double Y(double points) const { return (Top() + points * Scale()) * dpi / 72; }
+    double Scale() const { return laid == Laid::kFit ? 270.0 / 288 : 1; }
+    double Left() const { return laid == Laid::kFit ? 9 : 0; }
+    double Top() const { return laid == Laid::kFit ? 13.5 : 0; }
+};
+
+// The stream's one page, decoded; "" or what is wrong.
+std::string DecodeOnePage(const std::string& stream, decoder::StreamDecode& decoded) {
+    decoded = decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), {0});
     if (!decoded.ok) return "the stream does not decode: " + decoded.error;
     if (decoded.pages.size() != 1) return std::to_string(decoded.pages.size()) + " pages";
-    const auto black = decoded.pages[0].planes.find('K');
-    if (black == decoded.pages[0].planes.end()) return "no K plane";
-    // The centre of the ink in each quarter of the sheet.
-    double sum[4][3] = {};
-    for (const auto& [line, bytes] : black->second) {
-        for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
-            for (int bit = 0; bit < 8; ++bit) {
-                if (((bytes[byte] >> (7 - bit)) & 1) == 0) continue;
-                const double x = static_cast<double>(byte * 8 + static_cast<std::size_t>(bit)) + 0.5;
-                const double y = static_cast<double>(line) + 0.5;
-                double* quarter = sum[(x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0)];
-                quarter[0] += x;
-                quarter[1] += y;
-                quarter[2] += 1;
-            }
+    return "";
+}
+
+// The share of the pixels in [x0, x1) x [y0, y1) that a 1-bit plane inks.
+double Coverage(const std::map<int64_t, decoder::Line>& plane, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    int64_t inked = 0;
+    for (int64_t y = y0; y < y1; ++y) {
+        const auto line = plane.find(y);
+        if (line == plane.end()) continue;
+        for (int64_t x = x0; x < x1; ++x) {
+            const auto byte = static_cast<std::size_t>(x / 8);
+            if (byte < line->second.size() && ((line->second[byte] >> (7 - x % 8)) & 1) != 0) ++inked;
         }
     }
-    const double expected[4][2] = {{sheetX(36), sheetY(36)}, {sheetX(252), sheetY(36)}, {sheetX(36), sheetY(396)},
-                                   {sheetX(252), sheetY(396)}};
+    return static_cast<double>(inked) / static_cast<double>((x1 - x0) * (y1 - y0));
+}
+
+}  // namespace
+
+std::string RegistrationProblem(const std::string& stream, uint32_t dpi, Laid laid) {
+    decoder::StreamDecode decoded;
+    if (const std::string problem = DecodeOnePage(stream, decoded); !problem.empty()) return problem;
+    const auto black = decoded.pages[0].planes.find('K');
+    if (black == decoded.pages[0].planes.end()) return "no K plane";
+    // The centre of the ink around each mark's place: 27 points (as the page
+    // is laid) each way, clear of the colour patches.
+    const SheetPlace place{dpi, laid};
+    const double marks[4][2] = {{36, 36}, {252, 36}, {36, 396}, {252, 396}};
+    const double reach = 27 * place.Scale() * dpi / 72;
     std::string problems;
     for (int i = 0; i < 4; ++i) {
-        if (sum[i][2] == 0) {
-            problems += "no mark in quarter " + std::to_string(i) + "; ";
+        const double ex = place.X(marks[i][0]), ey = place.Y(marks[i][1]);
+        double sum[3] = {};
+        for (const auto& [line, bytes] : black->second) {
+            const double y = static_cast<double>(line) + 0.5;
+            if (std::fabs(y - ey) > reach) continue;
+            for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (((bytes[byte] >> (7 - bit)) & 1) == 0) continue;
+                    const double x = static_cast<double>(byte * 8 + static_cast<std::size_t>(bit)) + 0.5;
+                    if (std::fabs(x - ex) > reach) continue;
+                    sum[0] += x;
+                    sum[1] += y;
+                    sum[2] += 1;
+                }
+            }
+        }
+        if (sum[2] == 0) {
+            problems += "no mark " + std::to_string(i) + "; ";
             continue;
         }
-        const double x = sum[i][0] / sum[i][2], y = sum[i][1] / sum[i][2];
-        if (std::fabs(x - expected[i][0]) > 1 || std::fabs(y - expected[i][1]) > 1) {
-            problems += "mark " + std::to_string(i) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
-                        "), not (" + std::to_string(expected[i][0]) + ", " + std::to_string(expected[i][1]) + "); ";
+        const double x = sum[0] / sum[2], y = sum[1] / sum[2];
+        if (std::fabs(x - ex) > 1 || std::fabs(y - ey) > 1) {
+            problems += "mark " + std::to_string(i) + " at (" + std::to_string(x) + ", " + std::to_string(y) + "), not (" +
+                        std::to_string(ex) + ", " + std::to_string(ey) + "); ";
+        }
+    }
+    return problems;
+}
+
+std::string RegistrationColourProblem(const std::string& stream, uint32_t dpi, Laid laid, bool grey) {
+    decoder::StreamDecode decoded;
+    if (const std::string problem = DecodeOnePage(stream, decoded); !problem.empty()) return problem;
+    const auto& planes = decoded.pages[0].planes;
+    // Each patch: its top left on the page (points from the top left), its
+    // light, and the inks it must get in colour.
+    struct Patch {
+        const char* name;
+        double left, top;
+        int r, g, b;
+        const char* inks;
+    };
+    const Patch patches[] = {
+        {"cyan", 72, 180, 0, 255, 255, "C"},     {"magenta", 108, 180, 255, 0, 255, "M"},
+        {"yellow", 144, 180, 255, 255, 0, "Y"},  {"black", 180, 180, 0, 0, 0, "K"},
+        {"red", 72, 216, 255, 0, 0, "MY"},       {"green", 108, 216, 0, 255, 0, "CY"},
+        {"blue", 144, 216, 0, 0, 255, "CM"},     {"grey", 180, 216, 128, 128, 128, "K"},
+    };
+    const SheetPlace place{dpi, laid};
+    std::string problems;
+    for (const Patch& patch : patches) {
+        // The patch's middle: 9 points in from each side.
+        const auto x0 = static_cast<int64_t>(std::ceil(place.X(patch.left + 9)));
+        const auto x1 = static_cast<int64_t>(std::floor(place.X(patch.left + 27)));
+        const auto y0 = static_cast<int64_t>(std::ceil(place.Y(patch.top + 9)));
+        const auto y1 = static_cast<int64_t>(std::floor(place.Y(patch.top + 27)));
+        const std::string inks = grey || std::string(patch.name) == "grey" ? "K" : patch.inks;
+        for (const char plane : std::string("CMYK")) {
+            const auto found = planes.find(plane);
+            const double coverage = found == planes.end() ? 0 : Coverage(found->second, x0, y0, x1, y1);
+            // The share a tone gets: full for a solid ink, its darkness on
+            // black for a grey (by luminance in black ink alone).
+            double want = inks.find(plane) == std::string::npos ? 0 : 1;
+            if (plane == 'K' && (grey || std::string(patch.name) == "grey")) {
+                want = 1 - ((77 * patch.r + 150 * patch.g + 29 * patch.b + 128) / 256) / 255.0;
+            }
+            const bool solid = want == 0 || want == 1;
+            if (std::fabs(coverage - want) > (solid ? 0.03 : 0.08)) {
+                problems += std::string(patch.name) + " inks " + std::to_string(static_cast<int>(coverage * 100)) +
+                            " % of " + plane + ", not " + std::to_string(static_cast<int>(want * 100)) + " %; ";
+            }
         }
     }
     return problems;

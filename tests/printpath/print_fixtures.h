@@ -104,6 +104,13 @@ enum class Laid { kActualSize, kFit };
 // sheet, else what is wrong.
 std::string RegistrationProblem(const std::string& stream, uint32_t dpi, Laid laid = Laid::kActualSize);
 
+// Whether each of the registration page's colour patches landed on its inks
+// in `stream` (one page of entry A, or D, whose 1-bit planes show coverage
+// directly): a solid primary on its own ink(s) near fully and on no other,
+// black and the grey on black alone; with `grey` (black ink alone) every
+// patch on black by its luminance. "" or what is wrong.
+std::string RegistrationColourProblem(const std::string& stream, uint32_t dpi, Laid laid, bool grey);
+
 // A JPEG of `width` x `height` pixels of one colour (`components` 1, 3 or
 // 4 samples a pixel: grey, RGB, CMYK), at the best quality, with a JFIF
 // density of `density` in `unit` (1 inch, 2 centimetre).
