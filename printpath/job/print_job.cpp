@@ -1,5 +1,6 @@
 #include "printpath/job/print_job.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kit/entry_points.h"
@@ -51,19 +52,28 @@ bool ModuleFailed(PrintJob& job) {
 }
 
 // For a page too wide for an entry whose lines hold at most `limit` pixels:
-// the resolution at which it would fit, and the entries that take it as it
-// is.
+// the resolution at which it would fit, the entries that take it as it is,
+// and the papers it would fit on at its resolution.
 std::string WhatWouldFit(int64_t limit, uint32_t width, uint32_t dpi) {
-    std::string fits;
-    if (dpi != 0) fits = "; it fits at " + std::to_string(limit * dpi / width) + " dpi or less";
-    std::string others;
+    // "A, B and C"; "A or B"; with `last` ", or ": "A, B, or C".
+    const auto list = [](const std::vector<std::string>& items, const std::string& last) {
+        std::string text;
+        for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+        return text;
+    };
+    std::vector<std::string> ways;
+    if (dpi != 0) ways.push_back("at " + std::to_string(limit * dpi / width) + " dpi or less");
+    std::vector<std::string> entries;
     for (const kit::CatalogEntry& other : kit::ModeCatalog()) {
-        if (kit::EntryLineLimit(other).pixels < static_cast<int32_t>(width)) continue;
-        others += std::string(others.empty() ? "" : ", ") + other.letter;
+        if (kit::EntryLineLimit(other).pixels >= static_cast<int32_t>(width)) entries.emplace_back(1, other.letter);
     }
-    if (!others.empty()) fits += std::string(fits.empty() ? "; it fits " : ", or ") + "in entr" +
-                                 (others.size() == 1 ? "y " : "ies ") + others;
-    return fits;
+    if (!entries.empty()) ways.push_back(std::string(entries.size() == 1 ? "in entry " : "in entries ") + list(entries, " and "));
+    std::vector<std::string> papers;
+    for (const PaperSize& size : PaperSizes()) {
+        if (dpi != 0 && std::round(size.widthPoints * dpi / 72.0) <= static_cast<double>(limit)) papers.emplace_back(size.name);
+    }
+    if (!papers.empty()) ways.push_back("on narrower paper (" + list(papers, " or ") + ")");
+    return ways.empty() ? "" : "; it fits " + list(ways, ways.size() > 2 ? ", or " : " or ");
 }
 
 // A page as the job sees it: the sheet, and where the lines it is given lie

@@ -630,7 +630,10 @@ INSTANTIATE_TEST_SUITE_P(
         PreFilterRefusal{"no_page", "%!PS\n", "", false, "Ghostscript rendered no page of"},
         // The job refuses the page; Ghostscript, stopped, is no failure of its own.
         PreFilterRefusal{"page_too_wide_for_the_entry", "", "InkbandEntry=K PageSize=A4 Resolution=1200dpi", false,
-                         "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels"}),
+                         "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels: its "
+                         "4-bit C plane holds 16 lines a band of up to 3870 bytes each in a band buffer of 62464 "
+                         "bytes; it fits at 936 dpi or less, in entries A, B, D, E, F and G, or on narrower paper "
+                         "(A5, A6, 4x6 or 5x7)"}),
     [](const testing::TestParamInfo<PreFilterRefusal>& param) { return std::string(param.param.name); });
 
 // An option value the queue does not know is named on a WARNING: line, and

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "the unit 'cm' of '21x29.7cm' is not one it takes: give inches (8.5x11, 8.5x11in) or millimetres"},
         CommandCase{"page_too_wide_for_the_entry", {"--entry", "K", "--page", "A4", "--dpi", "1200"}, 1, "",
                     "page 1 is 9921 pixels wide at 1200 dpi; entry K takes lines of at most 7740 pixels: its 4-bit C "
-                    "plane holds 16 lines a band of up to 3870 bytes"},
+                    "plane holds 16 lines a band of up to 3870 bytes each in a band buffer of 62464 bytes; it fits at "
+                    "936 dpi or less, in entries A, B, D, E, F and G, or on narrower paper (A5, A6, 4x6 or 5x7)"},
         CommandCase{"no_such_quality", {"--quality", "fine"}, 2, "", "--quality: fine not in {draft,normal,best}"},
         CommandCase{"borderless_on_plain_paper", {"--page", "A4", "--borderless"}, 2, "",
                     "--borderless: A4 does not print borderless; the papers that do: A6, 4x6, 5x7, 8x10"},
