@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "inkband-print/preview.h"
 #include "kit/line_limits.h"
 #include "kit/mode_catalog.h"
 #include "kit/page_index.h"
@@ -46,7 +47,6 @@
 #include "system/file_identity.h"
 #include "system/stop_signal.h"
 #include "system/whole_io.h"
-#include "preview.h"
 
 namespace {
 
@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
     if (!result.ok) return Fail(result.error);
     if (pictures) {
         const bool painted = pictures->Paint(result.index, &system::stopSignal, [] { system::RemoveOnStop(0, nullptr); });
-        if (system::stopSignal != 0) {
+        if (!painted && system::stopSignal != 0) {
             std::fprintf(stderr, "%s: stopped by a signal; no picture was written\n", kProgram);
             system::EndByStopSignal();
         }

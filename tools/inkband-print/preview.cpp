@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "inkband-print/preview.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
