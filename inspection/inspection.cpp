@@ -124,9 +124,14 @@ std::string JobDescription(const JobSummary& job, const decoder::StreamStats& st
 
 // Reads the whole source into the decoder; false with `error` when it
 // cannot be read.
-bool ReadAll(ByteSource& source, decoder::StreamDecoder& decoder, std::string& error) {
+bool ReadAll(ByteSource& source, decoder::StreamDecoder& decoder, std::string& error,
+             const volatile std::sig_atomic_t* stop) {
     std::vector<unsigned char> buffer(kReadBytes);
     while (decoder.ok()) {
+        if (stop != nullptr && *stop != 0) {
+            error = "stopped by a signal";
+            return false;
+        }
         std::size_t count = 0;
         if (!source.Read(buffer.data(), buffer.size(), count, error)) return false;
         if (count == 0) break;
@@ -145,8 +150,8 @@ InspectResult Paint(ByteSource& source, const InspectOptions& options, const Job
         if (!problem.empty()) return Failed("no pictures: " + problem, bytes);
     }
     std::error_code code;
-    std::filesystem::create_directories(pictures.folder, code);
-    if (code || !std::filesystem::is_directory(pictures.folder)) {
+    if (pictures.rows == nullptr) std::filesystem::create_directories(pictures.folder, code);
+    if (pictures.rows == nullptr && (code || !std::filesystem::is_directory(pictures.folder))) {
         return Failed("cannot make the folder " + pictures.folder + ": " +
                           (code ? code.message() : std::string(std::strerror(ENOTDIR))),
                       bytes);
@@ -159,11 +164,12 @@ InspectResult Paint(ByteSource& source, const InspectOptions& options, const Job
     BothListeners both(check, painter);
     decoder.SetListener(&both);
     check.Configure();
-    if (!ReadAll(source, decoder, error)) return Failed(error, bytes);
+    if (!ReadAll(source, decoder, error, options.stop)) return Failed(error, bytes);
     check.Finish();
     if (!painter.error().empty()) return Failed(painter.error(), bytes);
     if (!decoder.ok() || decoder.offset() != bytes) return Failed("the stream changed while it was read", bytes);
     if (!painter.Finish()) return Failed(painter.error(), bytes);
+    if (pictures.rows != nullptr) return {Verdict::kComplete, "", bytes};
     out << "wrote " << Plural(static_cast<int64_t>(painter.pictures()), "picture", "pictures") << " to "
         << pictures.folder << "\n";
     return {Verdict::kComplete, "", bytes};
@@ -207,7 +213,7 @@ InspectResult Inspect(ByteSource& source, const InspectOptions& options, std::os
     check.Configure();
 
     std::string error;
-    if (!ReadAll(source, decoder, error)) return Failed(error, decoder.offset());
+    if (!ReadAll(source, decoder, error, options.stop)) return Failed(error, decoder.offset());
     const uint64_t bytes = decoder.offset();
     if (bytes == 0 && decoder.ok()) {
         const InspectResult result{Verdict::kIncomplete, options.name + ": empty: 0 bytes hold no job", 0};

@@ -6,6 +6,7 @@
 // begun. Memory does not grow with the stream's length.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,9 @@ struct InspectOptions {
     bool formFeed = false;                      // a form-feed job, without an index
     const kit::CatalogEntry* entry = nullptr;  // every page's entry, without an index
     std::optional<PictureOptions> pictures;
+    // When it turns non-zero (a signal handler sets it), the reading stops
+    // between two pieces and the inspection fails; may be null.
+    const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 enum class Verdict {

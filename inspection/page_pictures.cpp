@@ -56,8 +56,14 @@ public:
                           channels_, error);
     }
 
+    // The rows to `rows` instead of a file.
+    bool Open(PictureRows& rows, const PagePlan& plan, std::string& error) {
+        sink_ = &rows;
+        return rows.Begin(plan, outWidth_, Shrunk(plan.height, scale_), error);
+    }
+
     bool Add(const uint8_t* row, std::string& error) {
-        if (scale_ == 1) return file_.WriteRow(row, error);
+        if (scale_ == 1) return Write(row, error);
         if (channels_ == 3) {
             Accumulate<3>(row);
         } else {
@@ -72,7 +78,7 @@ public:
             if (!Add(whiteRow, error)) return false;
         }
         for (; count >= scale_; count -= scale_) {
-            if (!file_.WriteRow(white_.data(), error)) return false;
+            if (!Write(white_.data(), error)) return false;
         }
         for (; count > 0; --count) {
             if (!Add(whiteRow, error)) return false;
@@ -82,10 +88,14 @@ public:
 
     bool Close(std::string& error) {
         if (rows_ != 0 && !Emit(error)) return false;
-        return file_.Close(error);
+        return sink_ != nullptr ? sink_->End(error) : file_.Close(error);
     }
 
 private:
+    bool Write(const uint8_t* row, std::string& error) {
+        return sink_ != nullptr ? sink_->Row(row, error) : file_.WriteRow(row, error);
+    }
+
     template <std::size_t kChannels>
     void Accumulate(const uint8_t* row) {
         const auto width = static_cast<std::size_t>(width_);
@@ -111,7 +121,7 @@ private:
             }
         }
         rows_ = 0;
-        return file_.WriteRow(out_.data(), error);
+        return Write(out_.data(), error);
     }
 
     int64_t width_;
@@ -123,6 +133,7 @@ private:
     std::vector<uint8_t> white_;
     int rows_ = 0;
     PngFile file_;
+    PictureRows* sink_ = nullptr;
 };
 
 PagePainter::PagePainter(const std::vector<PagePlan>& plans, const PictureOptions& options,
@@ -150,6 +161,7 @@ bool PagePainter::StartPage(std::size_t page) {
     outputs_.clear();
     pixels_.reset();
     if (plan_->entry == nullptr || plan_->width <= 0 || plan_->height <= 0) return true;  // nothing to paint
+    if (options_.onlyPage != 0 && plan_->number != options_.onlyPage) return true;
     const kit::CatalogEntry& entry = *plan_->entry;
     pixels_.emplace(entry);
     const auto width = static_cast<std::size_t>(plan_->width);
@@ -181,6 +193,10 @@ bool PagePainter::StartPage(std::size_t page) {
                                                                                         : options_.folder + "/";
     std::string error;
     outputs_.push_back(std::make_unique<Picture>(plan_->width, 3, options_.scale));
+    if (options_.rows != nullptr) {
+        if (!outputs_.back()->Open(*options_.rows, *plan_, error)) return Fail(error);
+        return true;
+    }
     if (!outputs_.back()->Open(folder + PagePictureName(plan_->number), plan_->height, error)) return Fail(error);
     if (options_.planes) {
         for (std::size_t i = 0; i < planes; ++i) {

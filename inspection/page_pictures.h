@@ -31,18 +31,34 @@
 
 namespace inkband::inspect {
 
-struct PictureOptions {
-    std::string folder;
-    bool planes = false;
-    int scale = 1;
-};
-
 // A page's picture as the first reading found it: the driver core's pixels.
 struct PagePlan {
     std::size_t number = 0;  // from 1
     const kit::CatalogEntry* entry = nullptr;
     int64_t width = 0;
     int64_t height = 0;
+};
+
+// Where a page's colour picture goes when it goes to no file (a
+// comparison): its rows, top to bottom, 3 bytes (sRGB) a pixel, after the
+// scale.
+class PictureRows {
+public:
+    virtual ~PictureRows() = default;
+    virtual bool Begin(const PagePlan& plan, int64_t width, int64_t height, std::string& error) = 0;
+    virtual bool Row(const uint8_t* rgb, std::string& error) = 0;
+    virtual bool End(std::string& error) = 0;
+};
+
+struct PictureOptions {
+    std::string folder;
+    bool planes = false;
+    int scale = 1;
+    // When set, the colour pictures go here instead of into files, and no
+    // plane picture is made.
+    PictureRows* rows = nullptr;
+    // Only this page is painted (from 1); 0: every page.
+    std::size_t onlyPage = 0;
 };
 
 // The most pixels one picture may have, after scaling.

@@ -19,6 +19,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "inspection/inspection.h"
+#include "inspection/page_compare.h"
 #include "inspection/plane_pixels.h"
 #include "kit/plane_inks.h"
 #include "kit/settings.h"
@@ -580,6 +581,33 @@ TEST(Inspect, TenPlaneCodesComeBackAsLevels) {
     const inspect::PlanePixels n(*kit::FindCatalogEntry('N'));
     EXPECT_EQ(n.SplitLevel(0, 6, 4), 5);
     EXPECT_EQ(n.SplitLevel(0, 2, 1), 2);
+}
+
+// The comparison's colour difference is CIEDE2000: pairs from Sharma, Wu
+// and Dalal's test data (hue angles across 0 and 180 degrees, a neutral
+// among them) to their four places, and white paper at L* 100.
+TEST(Inspect, ColourDifferenceIsCiede2000) {
+    struct Pair {
+        inspect::Lab first, second;
+        double delta;
+    };
+    const Pair pairs[] = {
+        {{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+        {{50, 0, 0}, {50, -1, 2}, 2.3669},
+        {{50, 2.49, -0.001}, {50, -2.49, 0.0009}, 7.1792},
+        {{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+        {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+    };
+    for (const Pair& pair : pairs) {
+        EXPECT_NEAR(inspect::DeltaE2000(pair.first, pair.second), pair.delta, 5e-5);
+        EXPECT_NEAR(inspect::DeltaE2000(pair.second, pair.first), pair.delta, 5e-5);
+    }
+    const inspect::Lab white = inspect::LabOfLinear(1, 1, 1);
+    EXPECT_NEAR(white.L, 100, 1e-4);
+    EXPECT_NEAR(white.a, 0, 1e-3);
+    EXPECT_NEAR(white.b, 0, 1e-3);
 }
 
 }  // namespace

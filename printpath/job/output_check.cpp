@@ -1,5 +1,7 @@
 #include "printpath/job/output_check.h"
 
+#include <cstring>
+
 #include "decoder/command_bytes.h"
 #include "kit/page_index.h"
 #include "system/file_identity.h"
@@ -35,6 +37,15 @@ Replaces WhatIndexReplaces(const std::string& path) {
         kit::PageIndex index;
         std::string error;
         return kit::ReadPageIndex(path, index, error);
+    });
+}
+
+Replaces WhatPictureReplaces(const std::string& path) {
+    return WhatReplaces(path, [&path](const system::FileIdentity&) {
+        static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        unsigned char start[sizeof kSignature];
+        return system::ReadFileStart(path, start, sizeof start) == static_cast<long>(sizeof start) &&
+               std::memcmp(start, kSignature, sizeof start) == 0;
     });
 }
 

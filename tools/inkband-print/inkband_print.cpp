@@ -8,8 +8,9 @@
 // chunk by chunk. No file is lost: an output that names an input, or a file
 // that is not one this program writes, is refused before anything is
 // written (unless --force), and a failed job leaves neither the stream nor
-// the page index behind. A summary, and progress on a terminal, go to
-// standard error.
+// the page index behind. With --preview DIR the stream is not written:
+// pictures of its pages are (preview.h). A summary, and progress on a
+// terminal, go to standard error.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "inkband-print/preview.h"
 #include "kit/line_limits.h"
 #include "kit/mode_catalog.h"
 #include "kit/page_index.h"
@@ -77,6 +79,8 @@ struct Options {
     std::string output = "inkband.prn";
     std::string index;
     bool force = false;
+    std::string preview;
+    bool previewGiven = false;
     std::vector<std::string> files;
 };
 
@@ -143,11 +147,19 @@ int ParseOptions(int argc, char** argv, Options& options) {
     app.add_flag("--borderless", options.borderless,
                  "Ink to the paper's edges (photo papers: " + printpath::BorderlessPaperNames() +
                      "); otherwise pages keep the printer's margins of 1/8 inch");
-    app.add_option("--output", options.output, "The printer stream's file, or - for standard output "
-                                               "(default inkband.prn)");
-    app.add_option("--index", options.index, "Also write the page index (JSON) to FILE")->type_name("FILE");
+    auto* output = app.add_option("--output", options.output, "The printer stream's file, or - for standard output "
+                                                              "(default inkband.prn)");
+    auto* index = app.add_option("--index", options.index, "Also write the page index (JSON) to FILE")->type_name("FILE");
+    app.add_option("--preview", options.preview,
+                   "Write no stream: pictures of the pages it would print, page-0001.png, ..., into DIR (made when "
+                   "missing), as inkband-inspect paints them")
+        ->type_name("DIR")
+        ->each([&options](const std::string&) { options.previewGiven = true; })
+        ->excludes(output)
+        ->excludes(index);
     app.add_flag("--force", options.force,
-                 "Replace an existing file that is not a printer stream (for --index: not a page index)");
+                 "Replace an existing file that is not a printer stream (for --index: not a page index; for "
+                 "--preview: a page picture that is not a PNG)");
     return cli::Parse(app, argc, argv);
 }
 
@@ -428,7 +440,10 @@ void PrintSummary(const printpath::PrintResult& result, const Options& options, 
     std::fprintf(stderr,
                  "%s: entry %c, %d page%s, %lld lines (%lld with ink), %lld band commands, %lld bands skipped, "
                  "%llu bytes, ratio %.1f:1; %.3f s in all (%.1f MB/s of raster), %.3f s in the module\n",
-                 options.output == "-" ? "standard output" : options.output.c_str(), entry.letter, result.pages,
+                 options.previewGiven ? ("pictures in " + options.preview).c_str()
+                 : options.output == "-"  ? "standard output"
+                                          : options.output.c_str(),
+                 entry.letter, result.pages,
                  result.pages == 1 ? "" : "s", lines, static_cast<long long>(result.lines),
                  static_cast<long long>(result.stream.bandCommands), static_cast<long long>(result.stream.bandsSkipped),
                  static_cast<unsigned long long>(result.stream.bytes),
@@ -454,7 +469,12 @@ int main(int argc, char** argv) {
     if (!options.pageRanges.empty() && !printpath::ParsePageRanges(options.pageRanges, request.pages, error)) {
         return UsageError("--page-ranges: " + error);
     }
-    if (const int status = CheckOutputPlaces(options); status >= 0) return status;
+    if (options.previewGiven) {
+        const std::string problem = preview::PlaceProblem(options.preview, options.files, options.force);
+        if (!problem.empty()) return UsageError(problem);
+    } else if (const int status = CheckOutputPlaces(options); status >= 0) {
+        return status;
+    }
     system::StopOnSignals({SIGINT, SIGTERM});
     std::vector<Input> inputs;
     Spools spools;
@@ -465,7 +485,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<printpath::FileSink> file;
     std::unique_ptr<printpath::StreamSink> descriptor;
     std::unique_ptr<printpath::FileSink> indexFile;
-    if (options.output == "-") {
+    std::unique_ptr<preview::PreviewSink> pictures;
+    if (options.previewGiven) {
+        pictures = std::make_unique<preview::PreviewSink>(options.preview, options.force);
+        if (!pictures->Open()) return Fail(pictures->error());
+        system::RemoveOnStop(0, pictures->temporaryPath());
+    } else if (options.output == "-") {
         descriptor = std::make_unique<printpath::DescriptorSink>(STDOUT_FILENO, "standard output");
     } else {
         file = std::make_unique<printpath::FileSink>(options.output);
@@ -482,7 +507,10 @@ int main(int argc, char** argv) {
     job.stop = &system::stopSignal;
     Progress progress;
     ShowProgress(job, *entry, progress);
-    if (printpath::StartJob(job, request, *entry, file ? *file : *descriptor)) PrintInputs(job, options, inputs, paper);
+    printpath::StreamSink& sink = pictures ? static_cast<printpath::StreamSink&>(*pictures)
+                                  : file   ? static_cast<printpath::StreamSink&>(*file)
+                                           : *descriptor;
+    if (printpath::StartJob(job, request, *entry, sink)) PrintInputs(job, options, inputs, paper);
     const printpath::PrintResult& result = printpath::EndJob(job);
     const double seconds = std::chrono::duration<double>(Clock::now() - progress.start).count();
     if (progress.shownOnce) std::fprintf(stderr, "\r\033[K");
@@ -490,10 +518,27 @@ int main(int argc, char** argv) {
     if (result.stopped) {
         if (file) file->Discard();
         if (indexFile) indexFile->Discard();
+        if (pictures) pictures->Discard();
         std::fprintf(stderr, "%s: stopped by a signal after %d page(s)\n", kProgram, result.pages);
         system::EndByStopSignal();
     }
     if (!result.ok) return Fail(result.error);
+    if (pictures) {
+        const bool painted = pictures->Paint(result.index, &system::stopSignal, [] { system::RemoveOnStop(0, nullptr); });
+        if (!painted && system::stopSignal != 0) {
+            std::fprintf(stderr, "%s: stopped by a signal; no picture was written\n", kProgram);
+            system::EndByStopSignal();
+        }
+        if (!painted) return Fail(pictures->error());
+        PrintSummary(result, options, *entry, seconds);
+        if (!pictures->others().empty()) {
+            std::string names;
+            for (const std::string& name : pictures->others()) names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "%s: %s also holds %s, not of this job\n", kProgram, options.preview.c_str(),
+                         names.c_str());
+        }
+        return 0;
+    }
     // The index is written whole before either file takes its name.
     if (indexFile) {
         const std::string text = kit::PageIndexText(result.index);
