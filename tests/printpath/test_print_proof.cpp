@@ -34,18 +34,18 @@ constexpr int kDpi = 360;
 
 // The test page's first page as Ghostscript renders it for the screen: sRGB,
 // on its own paper (4 x 3 inches).
-std::string RenderReference(const std::string& png, int dpi) {
+std::string RenderReference(const std::string& png, int dpi, const std::string& page = TestPagePath()) {
     const ProgramRun run = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
                                        "-r" + std::to_string(dpi), "-dDEVICEWIDTHPOINTS=288",
                                        "-dDEVICEHEIGHTPOINTS=216", "-dFIXEDMEDIA", "-dFirstPage=1", "-dLastPage=1",
-                                       "-sOutputFile=" + png, TestPagePath()});
+                                       "-sOutputFile=" + png, page});
     return run.status == 0 ? "" : "Ghostscript: exit " + std::to_string(run.status) + ": " + run.errors;
 }
 
 // The test page printed at its actual size, with its index.
-std::string PrintTestPage(const std::string& folder) {
+std::string PrintTestPage(const std::string& folder, const std::string& page = TestPagePath()) {
     const ProgramRun run = RunProgram({PrintToolPath(), "--entry", "K", "--page", "4x3", "--dpi", std::to_string(kDpi),
-                                       "--actual-size", TestPagePath(), "--output", folder + "/page.prn", "--index",
+                                       "--actual-size", page, "--output", folder + "/page.prn", "--index",
                                        folder + "/page.json"});
     return run.status == 0 ? "" : "inkband-print: exit " + std::to_string(run.status) + ": " + run.errors;
 }
@@ -63,8 +63,8 @@ ProgramRun Compare(const std::string& folder, const std::string& reference, nloh
 }
 
 // Measured with Ghostscript 10.00 and the colour stage of this commit: over
-// the page mean 2.11, 95th percentile 18.89; over the inked part (24 % of
-// the page) mean 8.62, 95th percentile 28.92. Most of it is the inks' gamut
+// the page mean 2.16, 95th percentile 19.24; over the inked part (24 % of
+// the page) mean 8.84, 95th percentile 28.92. Most of it is the inks' gamut
 // (sRGB's cyan, green and blue patches lie far outside it, 20 to 31) and the
 // colour stage's plain RGB to CMYK (the CMYK patches, 7 to 19); the grey
 // ramp lies within 1 to 6, its dithered levels mixing in light. The bounds
@@ -95,6 +95,25 @@ TEST(Proof, TheTestPageLiesInPlaceAndNearGhostscriptsColours) {
     // Not a comparison with blank paper.
     EXPECT_GT(figures["inked"]["pixels"].get<double>(), 0.15 * figures["whole"]["pixels"].get<double>());
     std::cout << "the test page against Ghostscript's rendering: " << figures.dump() << "\n";
+}
+
+// Black generation that keeps a dark colour's darkness: the dark colours'
+// page measured mean 6.2 and 95th percentile 12.5 over its inked part,
+// where full under-colour removal (colour ink = colour less black) gave
+// 11.8 and 18.8, its dark patches printing far too light.
+TEST(Proof, DarkColoursKeepTheirDarkness) {
+    const std::string folder = TestFolder("proof-dark-colours");
+    ASSERT_EQ(PrintTestPage(folder, INKBAND_DARK_COLOURS), "");
+    ASSERT_EQ(RenderReference(folder + "/reference.png", kDpi, INKBAND_DARK_COLOURS), "");
+    nlohmann::json figures;
+    const ProgramRun run = Compare(folder, folder + "/reference.png", figures);
+    ASSERT_EQ(run.status, 0) << run.errors << run.output;
+    ASSERT_FALSE(figures.is_discarded()) << run.output;
+    EXPECT_EQ(figures["offset"]["x"], 0);
+    EXPECT_EQ(figures["offset"]["y"], 0);
+    EXPECT_LE(figures["inked"]["mean"].get<double>(), 8.0) << run.output;
+    EXPECT_LE(figures["inked"]["p95"].get<double>(), 15.0) << run.output;
+    std::cout << "the dark colours against Ghostscript's rendering: " << figures.dump() << "\n";
 }
 
 // The reference moved 9 pixels right and 5 up: the print lies 9 pixels left
