@@ -645,6 +645,109 @@ TEST(PreFilter, NamesTheGhostscriptPackageWhenThereIsNoGhostscript) {
     EXPECT_TRUE(run.output.empty());
 }
 
+// The corner-mark pages (one mark by the page's top left corner) as
+// documents and as images (PNG at 150 dpi, a JPEG of the same pixels), made
+// once: portrait 4 x 6 inches and landscape 6 x 4.
+struct CornerMarkFiles {
+    std::string portraitPs, landscapePs, portraitPng, landscapePng, portraitJpeg;
+};
+
+const CornerMarkFiles& CornerMarks() {
+    static const CornerMarkFiles files = [] {
+        const std::string folder = TestFolder("corner-marks");
+        CornerMarkFiles made{folder + "/portrait.ps", folder + "/landscape.ps", folder + "/portrait.png",
+                             folder + "/landscape.png", folder + "/portrait.jpg"};
+        WriteCornerMarkPage(made.portraitPs, 288, 432);
+        WriteCornerMarkPage(made.landscapePs, 432, 288);
+        if (!RenderPng(made.portraitPs, 150, made.portraitPng).empty() ||
+            !RenderPng(made.landscapePs, 150, made.landscapePng).empty()) {
+            return CornerMarkFiles{};
+        }
+        uint32_t width = 0, height = 0;
+        int components = 0;
+        std::vector<std::vector<unsigned char>> rows;
+        if (!ReadPngPixels(made.portraitPng, width, height, components, rows).empty()) return CornerMarkFiles{};
+        WriteJpegRows(made.portraitJpeg, components, width, height, rows, 150);
+        return made;
+    }();
+    return files;
+}
+
+enum class Mark { kPortraitPs, kLandscapePs, kPortraitPng, kLandscapePng, kPortraitJpeg };
+
+struct LayoutCase {
+    const char* name;
+    Mark input;
+    const char* options;  // beside InkbandEntry=D Resolution=300dpi
+    double x, y;          // where the mark's centre lands, in pixels at 300 dpi
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class PagesAreLaidOut : public testing::TestWithParam<LayoutCase> {};
+
+// Where the mark lands says how the page was scaled and turned: a quarter
+// counter-clockwise (landscape) takes the page's top left corner to the
+// sheet's bottom left, a quarter clockwise (reverse landscape) to its top
+// right, a half turn (reverse portrait) to its bottom right.
+TEST_P(PagesAreLaidOut, AsScalingAndOrientationAsk) {
+    const LayoutCase& c = GetParam();
+    const CornerMarkFiles& files = CornerMarks();
+    ASSERT_FALSE(files.portraitJpeg.empty());
+    const std::string inputs[] = {files.portraitPs, files.landscapePs, files.portraitPng, files.landscapePng,
+                                  files.portraitJpeg};
+    const bool document = c.input == Mark::kPortraitPs || c.input == Mark::kLandscapePs;
+    const ProgramRun run =
+        RunProgram({document ? PreFilterPath() : ImageFilterPath(), "9", "tester", "layout", "1",
+                    std::string("InkbandEntry=D Resolution=300dpi ") + c.options, inputs[static_cast<int>(c.input)]},
+                   "", "", {"PPD=" + PpdPath()});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("WARNING:"), std::string::npos) << run.errors;
+    double x = 0, y = 0;
+    ASSERT_EQ(InkCentre(run.output, x, y), "");
+    EXPECT_NEAR(x, c.x, 1.5);
+    EXPECT_NEAR(y, c.y, 1.5);
+}
+
+// On 4 x 6 inches (1200 x 1800 pixels) unless said: the mark 150 pixels in
+// from the page's corner at its own size; a landscape page fitted to the
+// portrait sheet is scaled by 2/3 and centred (4 x 2.667 inches, from 500
+// pixels down). On 5 x 7 inches (1500 x 2100) a portrait 4 x 6 page fitted
+// is scaled by 7/6 (from 50 pixels across), filled by 5/4 (from 75 pixels
+// above the sheet).
+INSTANTIATE_TEST_SUITE_P(
+    ImagesAndDocuments, PagesAreLaidOut,
+    testing::Values(
+        LayoutCase{"png_actual_size", Mark::kPortraitPng, "PageSize=4x6 print-scaling=none", 150, 150},
+        LayoutCase{"jpeg_actual_size", Mark::kPortraitJpeg, "PageSize=4x6 print-scaling=none", 150, 150},
+        LayoutCase{"png_reverse_portrait", Mark::kPortraitPng, "PageSize=4x6 orientation-requested=6", 1050, 1650},
+        // A landscape image is turned to the paper by itself, a quarter
+        // counter-clockwise, unless an orientation says otherwise.
+        LayoutCase{"landscape_png_turned_to_the_paper", Mark::kLandscapePng, "PageSize=4x6", 150, 1650},
+        LayoutCase{"landscape_png_reverse_landscape", Mark::kLandscapePng, "PageSize=4x6 orientation-requested=5", 1050,
+                   150},
+        LayoutCase{"landscape_png_kept_portrait_and_fitted", Mark::kLandscapePng,
+                   "PageSize=4x6 orientation-requested=3 print-scaling=fit", 100, 600},
+        LayoutCase{"png_fitted_to_larger_paper", Mark::kPortraitPng, "PageSize=5x7 print-scaling=fit", 225, 175},
+        LayoutCase{"png_fit_to_page", Mark::kPortraitPng, "PageSize=5x7 fit-to-page=true", 225, 175},
+        LayoutCase{"png_filling_larger_paper", Mark::kPortraitPng, "PageSize=5x7 print-scaling=fill", 187.5, 112.5},
+        // auto: an image smaller than the paper keeps its size, centred.
+        LayoutCase{"png_auto_on_larger_paper", Mark::kPortraitPng, "PageSize=5x7", 300, 300},
+        LayoutCase{"png_fit_to_page_false", Mark::kPortraitPng, "PageSize=5x7 fit-to-page=false", 300, 300},
+        LayoutCase{"document_as_it_is", Mark::kPortraitPs, "PageSize=4x6", 150, 150},
+        // Ghostscript's fitting turns a landscape page to portrait paper by
+        // itself, the same way as landscape does.
+        LayoutCase{"landscape_document_turned_by_its_fitting", Mark::kLandscapePs, "PageSize=4x6", 150, 1650},
+        LayoutCase{"landscape_document_landscape", Mark::kLandscapePs, "PageSize=4x6 orientation-requested=4", 150,
+                   1650},
+        LayoutCase{"landscape_document_reverse_landscape", Mark::kLandscapePs,
+                   "PageSize=4x6 orientation-requested=5", 1050, 150},
+        LayoutCase{"document_landscape_fitted", Mark::kPortraitPs, "PageSize=4x6 orientation-requested=4", 100, 1200},
+        LayoutCase{"document_reverse_portrait", Mark::kPortraitPs,
+                   "PageSize=4x6 orientation-requested=reverse-portrait print-scaling=none", 1050, 1650},
+        LayoutCase{"document_fitted_to_larger_paper", Mark::kPortraitPs, "PageSize=5x7 print-scaling=fit", 225, 175}),
+    [](const testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+
 // The queue's PPD, read by libcups: it offers every entry every page size at
 // every resolution whose lines the entry takes, and no other combination.
 TEST(QueuePpd, KeepsEachEntryFromPagesItsBandBuffersCannotTake) {

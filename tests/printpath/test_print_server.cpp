@@ -2,10 +2,13 @@
 // loopback port with a private configuration (every folder in the test's
 // own, a private ServerBin whose filter folder holds the project's filters,
 // file: devices allowed), adds queues from the PPD with lpadmin, prints a
-// PDF, a PostScript file and a CUPS raster file with lp, and the
-// registration page, waits for each job to complete, decodes what each
-// queue's file device received (the registration page's marks where every
-// other path puts them), and stops the server by its process id.
+// PDF, a PostScript file and a CUPS raster file with lp, the registration
+// page as PostScript and as PNG and JPEG images, fitted and turned pages,
+// waits for each job to complete, decodes what each queue's file device
+// received (the registration page's marks where every other path puts
+// them, a turned page's mark where the turn takes it), and stops the server
+// by its process id. CUPS' own mime.types (its DataDir, left at the
+// system's) types the images; the PPD's filter lines convert them.
 //
 // cupsd run as root refuses to run filters as root: they run as lp, which
 // must reach the filters and the library (the build tree is readable to
@@ -57,7 +60,7 @@ protected:
         for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log", "bin/filter", "bin/daemon", "out"}) {
             fs::create_directories(folder_ + "/" + sub);
         }
-        for (const std::string& filter : {FilterPath(), PreFilterPath()}) {
+        for (const std::string& filter : {FilterPath(), PreFilterPath(), ImageFilterPath()}) {
             fs::copy_file(filter, folder_ + "/bin/filter/" + fs::path(filter).filename().string());
         }
         fs::create_symlink(kSystemCupsExec, folder_ + "/bin/daemon/cups-exec");
@@ -135,9 +138,12 @@ protected:
         }
     }
 
-    // Prints `file` on `queue`; the job's id.
-    std::string Print(const std::string& queue, const std::string& file) {
-        const ProgramRun run = RunProgram({"lp", "-h", host_, "-d", queue, file}, "", "", {}, 60);
+    // Prints `file` on `queue` with the job's `options`; the job's id.
+    std::string Print(const std::string& queue, const std::string& file, const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {"lp", "-h", host_, "-d", queue};
+        for (const std::string& option : options) argv.insert(argv.end(), {"-o", option});
+        argv.push_back(file);
+        const ProgramRun run = RunProgram(argv, "", "", {}, 60);
         EXPECT_EQ(run.status, 0) << run.errors;
         const std::string marker = "request id is " + queue + "-";
         const std::size_t at = run.output.find(marker);
@@ -164,7 +170,12 @@ protected:
     system::ChildProcess cupsd_;
 };
 
-TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
+// What a job's stream is checked for beyond decoding: the test page's two
+// pages, the registration page's marks in place, or the one mark of a
+// corner-mark page at a place on the 4 x 6 inch sheet at 300 dpi.
+enum class Check { kTwoPages, kRegistration, kMarkAt };
+
+TEST_F(CupsServer, PrintsDocumentsImagesAndRasterThroughTheQueue) {
     // The documents: the test page as PostScript, as PDF, and as raster.
     const std::string pdf = folder_ + "/page.pdf";
     ASSERT_EQ(MakeTestPagePdf(pdf), "");
@@ -172,22 +183,56 @@ TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
     request.xdpi = request.ydpi = 150;
     const std::string raster = folder_ + "/page.ras";
     ASSERT_EQ(RenderTestPage(request, raster), "");
+    // The registration page as images: a PNG rendered at 150 dpi (which it
+    // states), a JPEG of its pixels at 150 dpi, and the same pixels stated
+    // at 300 dpi (2 x 3 inches: only fitted do its marks land in place).
+    const std::string png = folder_ + "/registration.png";
+    ASSERT_EQ(RenderPng(RegistrationPagePath(), 150, png), "");
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    std::vector<std::vector<unsigned char>> rows;
+    ASSERT_EQ(ReadPngPixels(png, width, height, components, rows), "");
+    const std::string jpeg = folder_ + "/registration.jpg";
+    WriteJpegRows(jpeg, components, width, height, rows, 150);
+    const std::string small = folder_ + "/registration-small.png";
+    WritePng(small, components == 1 ? 0 : 2, 8, width, height, rows, false, 300);
+    // A portrait page (4 x 6 inches) with one mark by its top left corner:
+    // printed landscape, it is turned a quarter counter-clockwise (its top
+    // to the sheet's left edge) and fitted (6 x 4 inches scaled by 2/3 and
+    // centred, from 500 pixels down), so the mark lands 100 pixels in from
+    // the left, 1200 down (as it is, it would stay at 150, 150; turned the
+    // other way it would land at 1100, 600).
+    const std::string corner = folder_ + "/corner.ps";
+    WriteCornerMarkPage(corner, 288, 432);
 
     const struct {
         const char* queue;
         std::string document;
         std::vector<std::string> options;
+        std::vector<std::string> jobOptions;  // lp -o
+        Check check;
+        double x, y;  // kMarkAt: where the mark's centre lands, in pixels
     } jobs[] = {
-        {"inkband-pdf", pdf, {"InkbandEntry=K", "PageSize=4x6", "Resolution=300dpi"}},
-        {"inkband-ps", TestPagePath(), {"InkbandEntry=G", "PageSize=A6", "Resolution=300dpi", "ColorModel=CMYK"}},
-        {"inkband-raster", raster, {"InkbandEntry=N"}},
-        {"inkband-registration", RegistrationPagePath(), {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}},
+        {"inkband-pdf", pdf, {"InkbandEntry=K", "PageSize=4x6", "Resolution=300dpi"}, {}, Check::kTwoPages, 0, 0},
+        {"inkband-ps", TestPagePath(), {"InkbandEntry=G", "PageSize=A6", "Resolution=300dpi", "ColorModel=CMYK"}, {},
+         Check::kTwoPages, 0, 0},
+        {"inkband-raster", raster, {"InkbandEntry=N"}, {}, Check::kTwoPages, 0, 0},
+        {"inkband-registration", RegistrationPagePath(), {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}, {},
+         Check::kRegistration, 0, 0},
+        {"inkband-png", png, {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}, {"print-scaling=none"},
+         Check::kRegistration, 0, 0},
+        {"inkband-jpeg", jpeg, {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}, {"print-scaling=none"},
+         Check::kRegistration, 0, 0},
+        {"inkband-fit", small, {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}, {"print-scaling=fit"},
+         Check::kRegistration, 0, 0},
+        {"inkband-landscape", corner, {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"},
+         {"orientation-requested=4"}, Check::kMarkAt, 100, 1200},
     };
     std::vector<std::string> ids;
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.queue);
         AddQueue(job.queue, folder_ + "/out/" + job.queue + ".prn", job.options);
-        ids.push_back(Print(job.queue, job.document));
+        ids.push_back(Print(job.queue, job.document, job.jobOptions));
         ASSERT_FALSE(ids.back().empty());
     }
     ASSERT_TRUE(AllJobsDone(120)) << ServerLog();
@@ -202,12 +247,16 @@ TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
             decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size());
         ASSERT_TRUE(decoded.ok) << "byte " << decoded.errorOffset << ": " << decoded.error;
         // A standard job: every page begins with a job header.
-        const bool registration = std::string(jobs[i].queue) == "inkband-registration";
-        EXPECT_EQ(decoded.stats.jobHeaders, registration ? 1 : 2);
+        EXPECT_EQ(decoded.stats.jobHeaders, jobs[i].check == Check::kTwoPages ? 2 : 1);
         EXPECT_GT(decoded.stats.bandsSent, 0);
-        // The queue puts the marks where every other path puts them.
-        if (registration) {
+        if (jobs[i].check == Check::kRegistration) {
+            // The queue puts the marks where every other path puts them.
             EXPECT_EQ(RegistrationProblem(stream, 300), "");
+        } else if (jobs[i].check == Check::kMarkAt) {
+            double x = 0, y = 0;
+            ASSERT_EQ(InkCentre(stream, x, y), "");
+            EXPECT_NEAR(x, jobs[i].x, 1.5);
+            EXPECT_NEAR(y, jobs[i].y, 1.5);
         }
     }
 }
