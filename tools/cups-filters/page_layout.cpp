@@ -79,7 +79,7 @@ PageLayout ReadPageLayout(const std::string& optionsText, std::vector<std::strin
         if (layout.quarterTurns < 0) {
             warnings.push_back(std::string("option orientation-requested=") + value +
                                " is not one of 3 (portrait), 4 (landscape), 5 (reverse landscape), 6 (reverse "
-                               "portrait); the page is not turned");
+                               "portrait); no orientation is asked for");
         }
     }
     cupsFreeOptions(count, options);
