@@ -227,6 +227,9 @@ TEST_F(CupsServer, PrintsDocumentsImagesAndRasterThroughTheQueue) {
          Check::kRegistration, 0, 0},
         {"inkband-landscape", corner, {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"},
          {"orientation-requested=4"}, Check::kMarkAt, 100, 1200},
+        // lp -o landscape sends an option of its own, taken as the same.
+        {"inkband-lp-landscape", corner, {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}, {"landscape"},
+         Check::kMarkAt, 100, 1200},
     };
     std::vector<std::string> ids;
     for (const auto& job : jobs) {

@@ -82,6 +82,11 @@ PageLayout ReadPageLayout(const std::string& optionsText, std::vector<std::strin
                                "portrait); no orientation is asked for");
         }
     }
+    // lp's -o landscape, without orientation-requested.
+    if (const char* value = cupsGetOption("landscape", count, options)) {
+        const std::string lowered = Lowered(value);
+        if (layout.quarterTurns < 0 && lowered != "false" && lowered != "no" && lowered != "off") layout.quarterTurns = 1;
+    }
     cupsFreeOptions(count, options);
     return layout;
 }

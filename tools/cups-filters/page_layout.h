@@ -6,6 +6,9 @@
 //   orientation-requested=3|4|5|6               portrait, landscape, reverse
 //                                               landscape, reverse portrait
 //                                               (the keywords too)
+//   landscape                                   lp's -o landscape: as
+//                                               orientation-requested=4
+//                                               when that is not given
 // What each means for documents and for images is in ApplyToDocument and
 // ApplyToImage.
 #pragma once
