@@ -22,9 +22,11 @@ SourceStatus PlacedImageSource::NextPage(PageFormat& format) {
     const bool portraitImage = imageFormat_.width < imageFormat_.height;
     const bool landscapePaper = placement_.pageWidth > placement_.pageHeight;
     const bool portraitPaper = placement_.pageWidth < placement_.pageHeight;
-    if (placement_.turn && ((landscapeImage && portraitPaper) || (portraitImage && landscapePaper)) &&
+    int quarters = placement_.turn && ((landscapeImage && portraitPaper) || (portraitImage && landscapePaper)) ? 1 : 0;
+    if (placement_.quarterTurns >= 0) quarters = placement_.quarterTurns % 4;
+    if (quarters != 0 &&
         uint64_t{imageFormat_.width} * imageFormat_.height * static_cast<uint64_t>(channels_) <= kMaxTurnedImageBytes &&
-        !Turn()) {
+        !Turn(quarters)) {
         return SourceStatus::kError;
     }
     format_ = ChunkyFormat(imageFormat_.space, 8, placement_.pageWidth, placement_.pageHeight, placement_.dpi,
@@ -37,21 +39,26 @@ SourceStatus PlacedImageSource::NextPage(PageFormat& format) {
     const double areaWidth = area.right - area.left;
     const double areaHeight = area.bottom - area.top;
     double width = 0, height = 0;
-    if (placement_.fit) {
-        const double scale = std::min(areaWidth / imageWidth, areaHeight / imageHeight);
+    const double xdpi = imageFormat_.xdpi != 0 ? imageFormat_.xdpi : kDefaultImageDpi;
+    const double ydpi = imageFormat_.ydpi != 0 ? imageFormat_.ydpi : kDefaultImageDpi;
+    const bool fitsAsItIs = imageWidth * placement_.dpi / xdpi <= areaWidth + 0.5 &&
+                            imageHeight * placement_.dpi / ydpi <= areaHeight + 0.5;
+    const bool scaled = placement_.fit && !(placement_.keepSmaller && fitsAsItIs);
+    if (scaled) {
+        const double across = areaWidth / imageWidth, down = areaHeight / imageHeight;
+        const double scale = placement_.fill ? std::max(across, down) : std::min(across, down);
         width = imageWidth * scale;
         height = imageHeight * scale;
     } else {
-        const double xdpi = imageFormat_.xdpi != 0 ? imageFormat_.xdpi : kDefaultImageDpi;
-        const double ydpi = imageFormat_.ydpi != 0 ? imageFormat_.ydpi : kDefaultImageDpi;
         width = imageWidth * placement_.dpi / xdpi;
         height = imageHeight * placement_.dpi / ydpi;
     }
     width_ = std::max<int64_t>(1, std::llround(width));
     height_ = std::max<int64_t>(1, std::llround(height));
-    // Fit centres the image in the printable area, actual size on the sheet
+    // A scaled image is centred in the printable area, one at its actual size
+    // on the sheet
     // (the print job cuts what it then has in the margins).
-    if (!placement_.fit) area = {0, 0, placement_.pageWidth, placement_.pageHeight};
+    if (!scaled) area = {0, 0, placement_.pageWidth, placement_.pageHeight};
     left_ = area.left + (static_cast<int64_t>(area.right - area.left) - width_) / 2;
     top_ = area.top + (static_cast<int64_t>(area.bottom - area.top) - height_) / 2;
 
@@ -76,14 +83,17 @@ SourceStatus PlacedImageSource::NextPage(PageFormat& format) {
     return SourceStatus::kPage;
 }
 
-bool PlacedImageSource::Turn() {
+bool PlacedImageSource::Turn(int quarters) {
     const uint32_t width = imageFormat_.width;
     const uint32_t height = imageFormat_.height;
     const auto channels = static_cast<std::size_t>(channels_);
     turned_.resize(std::size_t{width} * height * channels);
     std::vector<unsigned char> row(std::size_t{width} * channels);
-    // A quarter counter-clockwise: the image's right edge becomes the top, so
-    // pixel (x, y) goes to column y of row width - 1 - x.
+    // Counter-clockwise: a quarter takes the image's right edge to the top,
+    // pixel (x, y) to column y of row width - 1 - x; a half takes (x, y) to
+    // column width - 1 - x of row height - 1 - y; three quarters (a quarter
+    // clockwise) to column height - 1 - y of row x.
+    const std::size_t turnedWidth = quarters == 2 ? width : height;
     for (uint32_t y = 0; y < height; ++y) {
         if (!image_->ReadLine(row.data())) {
             turned_.clear();
@@ -91,12 +101,22 @@ bool PlacedImageSource::Turn() {
             return false;
         }
         for (uint32_t x = 0; x < width; ++x) {
-            std::memcpy(turned_.data() + (std::size_t{width - 1 - x} * height + y) * channels, row.data() + x * channels,
+            std::size_t column = y, turnedRow = width - 1 - x;
+            if (quarters == 2) {
+                column = width - 1 - x;
+                turnedRow = height - 1 - y;
+            } else if (quarters == 3) {
+                column = height - 1 - y;
+                turnedRow = x;
+            }
+            std::memcpy(turned_.data() + (turnedRow * turnedWidth + column) * channels, row.data() + x * channels,
                         channels);
         }
     }
-    std::swap(imageFormat_.width, imageFormat_.height);
-    std::swap(imageFormat_.xdpi, imageFormat_.ydpi);
+    if (quarters != 2) {
+        std::swap(imageFormat_.width, imageFormat_.height);
+        std::swap(imageFormat_.xdpi, imageFormat_.ydpi);
+    }
     return true;
 }
 

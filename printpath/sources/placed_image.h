@@ -1,7 +1,8 @@
 // An image laid on a page of paper: turned a quarter counter-clockwise when
 // it is landscape on portrait paper or portrait on landscape paper (unless
-// told not to), scaled to fit the page's printable area and centred in it
-// (keeping its proportions), or at its actual size (its own resolution, or
+// told not to, or told how far to turn it), scaled to fit the page's
+// printable area and centred in it (keeping its proportions; or to fill
+// it, cropped), or at its actual size (its own resolution, or
 // kDefaultImageDpi when it states none) centred on the sheet; white around
 // it, and resampled to the printer's resolution line by line from two rows
 // of the image at a time. A turned image is held in
@@ -26,6 +27,11 @@ struct Placement {
     bool fit = true;          // false: actual size
     bool turn = true;         // false: never turned to the paper's orientation
     PrintableBox area{};      // the printable area; empty: the whole page
+    bool fill = false;        // with fit: cover the printable area, cropping what reaches past it
+    bool keepSmaller = false; // with fit: an image that fits the printable area at its actual size keeps it
+    // 0 to 3: turned so many quarters counter-clockwise, whatever its shape
+    // (`turn` aside); -1: as `turn` says.
+    int quarterTurns = -1;
 };
 
 class PlacedImageSource : public RasterSource {
@@ -38,7 +44,7 @@ public:
 
 private:
     bool Advance(uint32_t row);  // reads the image up to row `row` + 1
-    bool Turn();                 // reads the image whole, turned
+    bool Turn(int quarters);     // reads the image whole, turned `quarters` counter-clockwise
 
     std::unique_ptr<RasterSource> image_;
     Placement placement_;

@@ -7,7 +7,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${ROOT}
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "installing the filter component failed")
 endif()
-foreach(file usr/lib/cups/filter/rastertoinkband usr/lib/cups/filter/gstoinkband usr/share/ppd/inkband/inkband.ppd)
+foreach(file usr/lib/cups/filter/rastertoinkband usr/lib/cups/filter/gstoinkband usr/lib/cups/filter/imagetoinkband
+             usr/share/ppd/inkband/inkband.ppd)
   if(NOT EXISTS ${ROOT}/${file})
     message(FATAL_ERROR "not installed: /${file}")
   endif()

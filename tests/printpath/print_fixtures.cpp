@@ -19,6 +19,7 @@
 #include "cups-filters/queue_options.h"
 #include "printpath/job/source_pages.h"
 #include "printpath/sources/cups_raster_source.h"
+#include "printpath/sources/png_source.h"
 #include "system/child_process.h"
 
 extern char** environ;
@@ -29,6 +30,7 @@ std::string TestPagePath() { return INKBAND_TEST_PAGE; }
 std::string RegistrationPagePath() { return INKBAND_REGISTRATION_PAGE; }
 std::string FilterPath() { return INKBAND_FILTER; }
 std::string PreFilterPath() { return INKBAND_PRE_FILTER; }
+std::string ImageFilterPath() { return INKBAND_IMAGE_FILTER; }
 std::string PrintToolPath() { return INKBAND_PRINT_TOOL; }
 std::string CheckStreamPath() { return INKBAND_CHECK_STREAM; }
 std::string PpdPath() { return INKBAND_PPD_FILE; }
@@ -336,6 +338,85 @@ std::string RegistrationColourProblem(const std::string& stream, uint32_t dpi, L
         }
     }
     return problems;
+}
+
+std::string InkCentre(const std::string& stream, double& x, double& y) {
+    const decoder::StreamDecode decoded =
+        decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), {0});
+    if (!decoded.ok) return "the stream does not decode: " + decoded.error;
+    if (decoded.pages.size() != 1) return std::to_string(decoded.pages.size()) + " pages";
+    const auto black = decoded.pages[0].planes.find('K');
+    if (black == decoded.pages[0].planes.end()) return "no K plane";
+    double sumX = 0, sumY = 0, count = 0;
+    for (const auto& [line, bytes] : black->second) {
+        for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+            for (int bit = 0; bit < 8; ++bit) {
+                if (((bytes[byte] >> (7 - bit)) & 1) == 0) continue;
+                sumX += static_cast<double>(byte * 8 + static_cast<std::size_t>(bit)) + 0.5;
+                sumY += static_cast<double>(line) + 0.5;
+                count += 1;
+            }
+        }
+    }
+    if (count == 0) return "no ink on the page";
+    x = sumX / count;
+    y = sumY / count;
+    return "";
+}
+
+void WriteCornerMarkPage(const std::string& path, double widthPoints, double heightPoints) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%%!PS\n<< /PageSize [%.2f %.2f] >> setpagedevice\n0 setgray 27 %.2f 18 18 rectfill\nshowpage\n",
+                  widthPoints, heightPoints, heightPoints - 45);
+    WriteFile(path, text);
+}
+
+std::string RenderPng(const std::string& document, uint32_t dpi, const std::string& png) {
+    const ProgramRun run = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                                       "-r" + std::to_string(dpi), "-sOutputFile=" + png, document});
+    return run.status == 0 ? "" : "Ghostscript: exit " + std::to_string(run.status) + ": " + run.errors;
+}
+
+std::string ReadPngPixels(const std::string& path, uint32_t& width, uint32_t& height, int& components,
+                          std::vector<std::vector<unsigned char>>& rows) {
+    printpath::PngSource png(path);
+    printpath::PageFormat format;
+    if (png.NextPage(format) != printpath::SourceStatus::kPage) return png.error();
+    width = format.width;
+    height = format.height;
+    components = format.colours;
+    rows.assign(height, std::vector<unsigned char>(format.bytesPerLine));
+    for (auto& row : rows) {
+        if (!png.ReadLine(row.data())) return png.error();
+    }
+    return "";
+}
+
+void WriteJpegRows(const std::string& path, int components, uint32_t width, uint32_t height,
+                   const std::vector<std::vector<unsigned char>>& rows, uint16_t density) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct jpeg{};
+    jpeg_error_mgr errors{};
+    jpeg.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&jpeg);
+    jpeg_stdio_dest(&jpeg, file);
+    jpeg.image_width = width;
+    jpeg.image_height = height;
+    jpeg.input_components = components;
+    jpeg.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&jpeg);
+    jpeg_set_quality(&jpeg, 100, TRUE);
+    jpeg.density_unit = 1;
+    jpeg.X_density = jpeg.Y_density = density;
+    jpeg_start_compress(&jpeg, TRUE);
+    for (uint32_t y = 0; y < height; ++y) {
+        JSAMPROW row[1] = {const_cast<JSAMPROW>(rows[y].data())};
+        jpeg_write_scanlines(&jpeg, row, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    std::fclose(file);
 }
 
 void WriteJpeg(const std::string& path, int components, const std::vector<unsigned char>& pixel, uint32_t width,

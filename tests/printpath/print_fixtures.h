@@ -23,6 +23,7 @@ std::string TestPagePath();
 std::string RegistrationPagePath();  // tests/printpath/registration_page.ps
 std::string FilterPath();          // rastertoinkband
 std::string PreFilterPath();       // gstoinkband
+std::string ImageFilterPath();     // imagetoinkband
 std::string PrintToolPath();       // inkband-print
 std::string CheckStreamPath();     // inkband-check-stream
 std::string PpdPath();             // the generated PPD
@@ -110,6 +111,30 @@ std::string RegistrationProblem(const std::string& stream, uint32_t dpi, Laid la
 // black and the grey on black alone; with `grey` (black ink alone) every
 // patch on black by its luminance. "" or what is wrong.
 std::string RegistrationColourProblem(const std::string& stream, uint32_t dpi, Laid laid, bool grey);
+
+// The centre of all the black ink (the K plane) on the one page of
+// `stream`, in pixels from the sheet's top left corner: "" when there is
+// ink, else what is wrong.
+std::string InkCentre(const std::string& stream, double& x, double& y);
+
+// A PostScript page of `widthPoints` x `heightPoints` with one black square
+// of 18 points centred 36 points in from its top left corner: where it lands
+// tells how the page was turned and scaled.
+void WriteCornerMarkPage(const std::string& path, double widthPoints, double heightPoints);
+
+// `document` rendered by Ghostscript's png16m device at `dpi` (which the
+// PNG states); "" or Ghostscript's complaint.
+std::string RenderPng(const std::string& document, uint32_t dpi, const std::string& png);
+
+// An 8-bit RGB or grey PNG's pixels, read by the print path's PngSource:
+// its width, height and rows; "" or what went wrong.
+std::string ReadPngPixels(const std::string& path, uint32_t& width, uint32_t& height, int& components,
+                          std::vector<std::vector<unsigned char>>& rows);
+
+// A JPEG of `rows` (`components` 1 or 3 samples a pixel), at the best
+// quality, with a JFIF density of `density` dots per inch.
+void WriteJpegRows(const std::string& path, int components, uint32_t width, uint32_t height,
+                   const std::vector<std::vector<unsigned char>>& rows, uint16_t density);
 
 // A JPEG of `width` x `height` pixels of one colour (`components` 1, 3 or
 // 4 samples a pixel: grey, RGB, CMYK), at the best quality, with a JFIF

@@ -681,6 +681,266 @@ TEST(PreFilter, NamesTheGhostscriptPackageWhenThereIsNoGhostscript) {
     EXPECT_TRUE(run.output.empty());
 }
 
+// The corner-mark pages (one mark by the page's top left corner) as
+// documents and as images (PNG at 150 dpi, a JPEG of the same pixels), made
+// once: portrait 4 x 6 inches and landscape 6 x 4.
+struct CornerMarkFiles {
+    std::string portraitPs, landscapePs, portraitPng, landscapePng, portraitJpeg;
+};
+
+const CornerMarkFiles& CornerMarks() {
+    static const CornerMarkFiles files = [] {
+        const std::string folder = TestFolder("corner-marks");
+        CornerMarkFiles made{folder + "/portrait.ps", folder + "/landscape.ps", folder + "/portrait.png",
+                             folder + "/landscape.png", folder + "/portrait.jpg"};
+        WriteCornerMarkPage(made.portraitPs, 288, 432);
+        WriteCornerMarkPage(made.landscapePs, 432, 288);
+        if (!RenderPng(made.portraitPs, 150, made.portraitPng).empty() ||
+            !RenderPng(made.landscapePs, 150, made.landscapePng).empty()) {
+            return CornerMarkFiles{};
+        }
+        uint32_t width = 0, height = 0;
+        int components = 0;
+        std::vector<std::vector<unsigned char>> rows;
+        if (!ReadPngPixels(made.portraitPng, width, height, components, rows).empty()) return CornerMarkFiles{};
+        WriteJpegRows(made.portraitJpeg, components, width, height, rows, 150);
+        return made;
+    }();
+    return files;
+}
+
+enum class Mark { kPortraitPs, kLandscapePs, kPortraitPng, kLandscapePng, kPortraitJpeg };
+
+struct LayoutCase {
+    const char* name;
+    Mark input;
+    const char* options;  // beside InkbandEntry=D Resolution=300dpi
+    double x, y;          // where the mark's centre lands, in pixels at 300 dpi
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class PagesAreLaidOut : public testing::TestWithParam<LayoutCase> {};
+
+// Where the mark lands says how the page was scaled and turned (fitting
+// into the printable area, 38 pixels in from each edge at 300 dpi): a quarter
+// counter-clockwise (landscape) takes the page's top left corner to the
+// sheet's bottom left, a quarter clockwise (reverse landscape) to its top
+// right, a half turn (reverse portrait) to its bottom right.
+TEST_P(PagesAreLaidOut, AsScalingAndOrientationAsk) {
+    const LayoutCase& c = GetParam();
+    const CornerMarkFiles& files = CornerMarks();
+    ASSERT_FALSE(files.portraitJpeg.empty());
+    const std::string inputs[] = {files.portraitPs, files.landscapePs, files.portraitPng, files.landscapePng,
+                                  files.portraitJpeg};
+    const bool document = c.input == Mark::kPortraitPs || c.input == Mark::kLandscapePs;
+    const ProgramRun run =
+        RunProgram({document ? PreFilterPath() : ImageFilterPath(), "9", "tester", "layout", "1",
+                    std::string("InkbandEntry=D Resolution=300dpi ") + c.options, inputs[static_cast<int>(c.input)]},
+                   "", "", {"PPD=" + PpdPath()});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("WARNING:"), std::string::npos) << run.errors;
+    double x = 0, y = 0;
+    ASSERT_EQ(InkCentre(run.output, x, y), "");
+    EXPECT_NEAR(x, c.x, 1.5);
+    EXPECT_NEAR(y, c.y, 1.5);
+}
+
+// On 4 x 6 inches (1200 x 1800 pixels) unless said: the mark 150 pixels in
+// from the page's corner at its own size; a landscape page fitted to the
+// portrait sheet is scaled by 2/3 and centred (4 x 2.667 inches, from 500
+// pixels down). On 5 x 7 inches (1500 x 2100) a portrait 4 x 6 page fitted
+// is scaled by 7/6 (from 50 pixels across), filled by 5/4 (from 75 pixels
+// above the sheet).
+INSTANTIATE_TEST_SUITE_P(
+    ImagesAndDocuments, PagesAreLaidOut,
+    testing::Values(
+        LayoutCase{"png_actual_size", Mark::kPortraitPng, "PageSize=4x6 print-scaling=none", 150, 150},
+        LayoutCase{"jpeg_actual_size", Mark::kPortraitJpeg, "PageSize=4x6 print-scaling=none", 150, 150},
+        LayoutCase{"png_reverse_portrait", Mark::kPortraitPng, "PageSize=4x6 orientation-requested=6", 1021.5, 1602.5},
+        // A landscape image is turned to the paper by itself, a quarter
+        // counter-clockwise, unless an orientation says otherwise.
+        LayoutCase{"landscape_png_turned_to_the_paper", Mark::kLandscapePng, "PageSize=4x6", 178.5, 1602.5},
+        LayoutCase{"landscape_png_reverse_landscape", Mark::kLandscapePng, "PageSize=4x6 orientation-requested=5",
+                   1021.5, 197.5},
+        LayoutCase{"landscape_png_kept_portrait_and_fitted", Mark::kLandscapePng,
+                   "PageSize=4x6 orientation-requested=3 print-scaling=fit", 131.5, 618.5},
+        LayoutCase{"png_fitted_to_larger_paper", Mark::kPortraitPng, "PageSize=5x7 print-scaling=fit", 243.5, 206.5},
+        LayoutCase{"png_fit_to_page", Mark::kPortraitPng, "PageSize=5x7 fit-to-page=true", 243.5, 206.5},
+        LayoutCase{"png_filling_larger_paper", Mark::kPortraitPng, "PageSize=5x7 print-scaling=fill", 216, 160},
+        // auto: an image smaller than the paper keeps its size, centred.
+        LayoutCase{"png_auto_on_larger_paper", Mark::kPortraitPng, "PageSize=5x7", 300, 300},
+        LayoutCase{"png_fit_to_page_false", Mark::kPortraitPng, "PageSize=5x7 fit-to-page=false", 300, 300},
+        LayoutCase{"document_fitted_to_the_printable_area", Mark::kPortraitPs, "PageSize=4x6", 178.5, 197},
+        // Ghostscript's fitting turns a landscape page to portrait paper by
+        // itself, the same way as landscape does.
+        LayoutCase{"landscape_document_turned_by_its_fitting", Mark::kLandscapePs, "PageSize=4x6", 178.5, 1603},
+        LayoutCase{"landscape_document_landscape", Mark::kLandscapePs, "PageSize=4x6 orientation-requested=4",
+                   178.5, 1602.5},
+        LayoutCase{"landscape_document_reverse_landscape", Mark::kLandscapePs,
+                   "PageSize=4x6 orientation-requested=5", 1021.5, 197.5},
+        LayoutCase{"document_landscape_fitted", Mark::kPortraitPs, "PageSize=4x6 orientation-requested=4", 131.5, 1180.5},
+        LayoutCase{"document_reverse_portrait", Mark::kPortraitPs,
+                   "PageSize=4x6 orientation-requested=reverse-portrait print-scaling=none", 1050, 1650},
+        LayoutCase{"document_fitted_to_larger_paper", Mark::kPortraitPs, "PageSize=5x7 print-scaling=fit", 244, 206.5}),
+    [](const testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+
+// What goes wrong with an image is told on one ERROR: line, before any of
+// the stream is written.
+struct ImageRefusal {
+    const char* name;
+    std::string image;    // written to the test's folder; "-" for none at all
+    bool onStandardInput;
+    const char* reason;   // a part of the ERROR: line
+};
+
+void PrintTo(const ImageRefusal& c, std::ostream* out) { *out << c.name; }
+
+class ImageFilterRefuses : public testing::TestWithParam<ImageRefusal> {};
+
+TEST_P(ImageFilterRefuses, WithOneErrorAndNoStream) {
+    const ImageRefusal& c = GetParam();
+    const std::string folder = TestFolder(std::string("image-refuse-") + c.name);
+    const std::string image = folder + "/image";
+    if (c.image != "-") WriteFile(image, c.image);
+    std::vector<std::string> argv = {ImageFilterPath(), "9", "tester", "image", "1", "InkbandEntry=D"};
+    if (!c.onStandardInput) argv.push_back(image);
+    const ProgramRun run = RunProgram(argv, c.onStandardInput ? image : "", "", {"TMPDIR=" + folder, "PPD=" + PpdPath()});
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::size_t error = run.errors.find("ERROR: ");
+    ASSERT_NE(error, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.rfind("ERROR: "), error) << "one ERROR: line: " << run.errors;
+    EXPECT_NE(run.errors.find(c.reason, error), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.output.empty());
+    EXPECT_EQ(run.errors.find("PAGE:"), std::string::npos) << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ImageFilterRefuses,
+    testing::Values(
+        ImageRefusal{"empty", "", false, "image is empty: there is nothing to print"},
+        ImageRefusal{"empty_on_standard_input", "", true,
+                     "the image on standard input is empty: there is nothing to print"},
+        ImageRefusal{"missing", "-", false, "cannot read "},
+        ImageRefusal{"text", "hello\n", false, "image is not a PNG, JPEG or TIFF image"},
+        ImageRefusal{"pdf", "%PDF-1.4\n", false, "image is not a PNG, JPEG or TIFF image: it is PDF"},
+        ImageRefusal{"pdf_on_standard_input", "%PDF-1.4\n", true,
+                     "the image on standard input is not a PNG, JPEG or TIFF image: it is PDF"},
+        ImageRefusal{"cut_png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), false,
+                     "image is a broken PNG image"}),
+    [](const testing::TestParamInfo<ImageRefusal>& param) { return std::string(param.param.name); });
+
+// An image on standard input is spooled once and printed for each copy, a
+// TIFF file's every image a page; the spooled copy is gone afterwards.
+TEST(ImageFilter, PrintsEveryImageOfEachCopyFromStandardInput) {
+    const std::string folder = TestFolder("image-copies");
+    const std::string tiff = folder + "/pages.tif";
+    auto grey = [](uint32_t) { return std::vector<unsigned char>(64, 100); };
+    WriteTiff(tiff, {TiffImage{64, 48, 1, 8, 1 /* min-is-black */, false, false, grey},
+                     TiffImage{48, 64, 1, 8, 1, false, false, grey}},
+              72);
+    const ProgramRun run = RunProgram({ImageFilterPath(), "--index", folder + "/job.json", "9", "tester", "pages", "2",
+                                       "InkbandEntry=E PageSize=4x6 Resolution=300dpi"},
+                                      tiff, folder + "/job.prn", {"TMPDIR=" + folder, "PPD=" + PpdPath()});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"INFO: Laying the TIFF image on 1200 x 1800 pixels at 300 dpi\n", "PAGE: 4 1\n"}) {
+        EXPECT_NE(run.errors.find(line), std::string::npos) << line << run.errors;
+    }
+    kit::PageIndex index;
+    std::string error;
+    ASSERT_TRUE(kit::ReadPageIndex(folder + "/job.json", index, error)) << error;
+    ASSERT_EQ(index.pages.size(), 4u);
+    for (const kit::IndexedPage& page : index.pages) {
+        EXPECT_EQ(page.width, 1200);
+        EXPECT_EQ(page.lines, 1800);
+    }
+    const decoder::StreamDecode decoded = Decode(ReadFile(folder + "/job.prn"), IndexStarts(folder + "/job.json"));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    ASSERT_EQ(decoded.pages.size(), 4u);
+    EXPECT_EQ(decoded.pages[2].planes, decoded.pages[0].planes);
+    EXPECT_EQ(decoded.pages[3].planes, decoded.pages[1].planes);
+    std::size_t left = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        left += file.path().filename().string().rfind("imagetoinkband", 0) == 0;
+    }
+    EXPECT_EQ(left, 0u);
+}
+
+// Whether `plane` of the stream's one page has any ink.
+bool PlaneHasInk(const decoder::StreamDecode& decoded, unsigned char plane) {
+    const auto lines = decoded.pages[0].planes.find(plane);
+    if (lines == decoded.pages[0].planes.end()) return false;
+    for (const auto& [number, bytes] : lines->second) {
+        for (const unsigned char byte : bytes) {
+            if (byte != 0) return true;
+        }
+    }
+    return false;
+}
+
+// The queue's colour model decides: a red image prints with magenta and
+// yellow in colour, and with black alone in grey.
+TEST(ImageFilter, PrintsInTheQueuesColourModel) {
+    const std::string folder = TestFolder("image-colour-model");
+    const std::string red = folder + "/red.png";
+    std::vector<std::vector<unsigned char>> rows(40);
+    for (auto& row : rows) {
+        for (int x = 0; x < 60; ++x) row.insert(row.end(), {255, 0, 0});
+    }
+    WritePng(red, 2 /* RGB */, 8, 60, 40, rows, false, 72);
+    for (const char* model : {"RGB", "Gray"}) {
+        SCOPED_TRACE(model);
+        const bool grey = std::string(model) == "Gray";
+        const ProgramRun run = RunProgram({ImageFilterPath(), "9", "tester", "red", "1",
+                                           std::string("InkbandEntry=C PageSize=4x6 Resolution=300dpi ColorModel=") + model,
+                                           red},
+                                          "", "", {"PPD=" + PpdPath()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const decoder::StreamDecode decoded = Decode(run.output);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        ASSERT_EQ(decoded.pages.size(), 1u);
+        EXPECT_FALSE(PlaneHasInk(decoded, 'C'));
+        EXPECT_EQ(PlaneHasInk(decoded, 'M'), !grey);
+        EXPECT_EQ(PlaneHasInk(decoded, 'Y'), !grey);
+        EXPECT_EQ(PlaneHasInk(decoded, 'K'), grey);
+    }
+}
+
+// A layout value the filters do not know is named on a WARNING: line, and
+// the job prints with the default; the known values warn of nothing.
+TEST(PageLayoutOptions, UnknownValuesAreNamedByBothFilters) {
+    const CornerMarkFiles& files = CornerMarks();
+    ASSERT_FALSE(files.portraitPng.empty());
+    const struct {
+        const char* options;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"print-scaling=zoom", "WARNING: option print-scaling=zoom is not one of auto, auto-fit, fill, fit, none; auto is used\n"},
+        {"fit-to-page=perhaps", "WARNING: option fit-to-page=perhaps is not true or false; it is not used\n"},
+        {"orientation-requested=7",
+         "WARNING: option orientation-requested=7 is not one of 3 (portrait), 4 (landscape), 5 (reverse landscape), 6 "
+         "(reverse portrait); no orientation is asked for\n"},
+        {"print-scaling=Auto-Fit fit-to-page=no orientation-requested=landscape", ""},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& program : {PreFilterPath(), ImageFilterPath()}) {
+            SCOPED_TRACE(std::string(c.options) + " " + program);
+            const bool image = program == ImageFilterPath();
+            const ProgramRun run = RunProgram({program, "9", "tester", "layout", "1",
+                                               std::string("InkbandEntry=D PageSize=4x6 ") + c.options,
+                                               image ? files.portraitPng : files.portraitPs},
+                                              "", "", {"PPD=" + PpdPath()});
+            EXPECT_EQ(run.status, 0) << run.errors;
+            if (*c.warning == '\0') {
+                EXPECT_EQ(run.errors.find("WARNING:"), std::string::npos) << run.errors;
+            } else {
+                EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
+            }
+            EXPECT_FALSE(run.output.empty());
+        }
+    }
+}
+
 // The queue's PPD, read by libcups: it offers every entry every page size at
 // every resolution whose lines the entry takes, and no other combination.
 TEST(QueuePpd, KeepsEachEntryFromPagesItsBandBuffersCannotTake) {

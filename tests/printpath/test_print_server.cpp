@@ -2,10 +2,14 @@
 // loopback port with a private configuration (every folder in the test's
 // own, a private ServerBin whose filter folder holds the project's filters,
 // file: devices allowed), adds queues from the PPD with lpadmin, prints a
-// PDF, a PostScript file and a CUPS raster file with lp, and the
-// registration page, waits for each job to complete, decodes what each
-// queue's file device received (the registration page's marks where every
-// other path puts them), and stops the server by its process id.
+// PDF, a PostScript file and a CUPS raster file with lp, the registration
+// page as PDF, PostScript, PNG and JPEG in each of the queue's colour
+// models, fitted and turned pages, waits for each job to complete, decodes
+// what each queue's file device received (the registration page's marks
+// where every other path puts them and its colours on their inks, a turned
+// page's mark where the turn takes it), and stops the server
+// by its process id. CUPS' own mime.types (its DataDir, left at the
+// system's) types the images; the PPD's filter lines convert them.
 //
 // cupsd run as root refuses to run filters as root: they run as lp, which
 // must reach the filters and the library (the build tree is readable to
@@ -57,7 +61,7 @@ protected:
         for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log", "bin/filter", "bin/daemon", "out"}) {
             fs::create_directories(folder_ + "/" + sub);
         }
-        for (const std::string& filter : {FilterPath(), PreFilterPath()}) {
+        for (const std::string& filter : {FilterPath(), PreFilterPath(), ImageFilterPath()}) {
             fs::copy_file(filter, folder_ + "/bin/filter/" + fs::path(filter).filename().string());
         }
         fs::create_symlink(kSystemCupsExec, folder_ + "/bin/daemon/cups-exec");
@@ -135,9 +139,12 @@ protected:
         }
     }
 
-    // Prints `file` on `queue`; the job's id.
-    std::string Print(const std::string& queue, const std::string& file) {
-        const ProgramRun run = RunProgram({"lp", "-h", host_, "-d", queue, file}, "", "", {}, 60);
+    // Prints `file` on `queue` with the job's `options`; the job's id.
+    std::string Print(const std::string& queue, const std::string& file, const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {"lp", "-h", host_, "-d", queue};
+        for (const std::string& option : options) argv.insert(argv.end(), {"-o", option});
+        argv.push_back(file);
+        const ProgramRun run = RunProgram(argv, "", "", {}, 60);
         EXPECT_EQ(run.status, 0) << run.errors;
         const std::string marker = "request id is " + queue + "-";
         const std::size_t at = run.output.find(marker);
@@ -164,7 +171,12 @@ protected:
     system::ChildProcess cupsd_;
 };
 
-TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
+// What a job's stream is checked for beyond decoding: the test page's two
+// pages, the registration page's marks in place, or the one mark of a
+// corner-mark page at a place on the 4 x 6 inch sheet at 300 dpi.
+enum class Check { kTwoPages, kRegistration, kMarkAt };
+
+TEST_F(CupsServer, PrintsDocumentsImagesAndRasterThroughTheQueue) {
     // The documents: the test page as PostScript, as PDF, and as raster.
     const std::string pdf = folder_ + "/page.pdf";
     ASSERT_EQ(MakeTestPagePdf(pdf), "");
@@ -172,28 +184,92 @@ TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
     request.xdpi = request.ydpi = 150;
     const std::string raster = folder_ + "/page.ras";
     ASSERT_EQ(RenderTestPage(request, raster), "");
+    // The registration page as images: a PNG rendered at 150 dpi (which it
+    // states), a JPEG of its pixels at 150 dpi, and the same pixels stated
+    // at 300 dpi (2 x 3 inches: only fitted do its marks land in place).
+    const std::string png = folder_ + "/registration.png";
+    ASSERT_EQ(RenderPng(RegistrationPagePath(), 150, png), "");
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    std::vector<std::vector<unsigned char>> rows;
+    ASSERT_EQ(ReadPngPixels(png, width, height, components, rows), "");
+    const std::string jpeg = folder_ + "/registration.jpg";
+    WriteJpegRows(jpeg, components, width, height, rows, 150);
+    const std::string small = folder_ + "/registration-small.png";
+    WritePng(small, components == 1 ? 0 : 2, 8, width, height, rows, false, 300);
+    // A portrait page (4 x 6 inches) with one mark by its top left corner:
+    // printed landscape, it is turned a quarter counter-clockwise (its top
+    // to the sheet's left edge) and fitted (6 x 4 inches scaled by 2/3 and
+    // centred, from 500 pixels down), so the mark lands 100 pixels in from
+    // the left, 1200 down (as it is, it would stay at 150, 150; turned the
+    // other way it would land at 1100, 600).
+    const std::string corner = folder_ + "/corner.ps";
+    WriteCornerMarkPage(corner, 288, 432);
 
-    const struct {
-        const char* queue;
+    // The registration page as PDF too.
+    const std::string registrationPdf = folder_ + "/registration.pdf";
+    const ProgramRun pdfwrite = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                            "-sOutputFile=" + registrationPdf, RegistrationPagePath()});
+    ASSERT_EQ(pdfwrite.status, 0) << pdfwrite.errors;
+
+    struct Job {
+        std::string queue;
         std::string document;
         std::vector<std::string> options;
-    } jobs[] = {
-        {"inkband-pdf", pdf, {"InkbandEntry=K", "PageSize=4x6", "Resolution=300dpi"}},
-        {"inkband-ps", TestPagePath(), {"InkbandEntry=G", "PageSize=A6", "Resolution=300dpi", "ColorModel=CMYK"}},
-        {"inkband-raster", raster, {"InkbandEntry=N"}},
-        {"inkband-registration", RegistrationPagePath(), {"InkbandEntry=D", "PageSize=4x6", "Resolution=300dpi"}},
+        std::vector<std::string> jobOptions;  // lp -o
+        Check check;
+        Laid laid = Laid::kActualSize;  // kRegistration: how the page lies on the sheet
+        bool grey = false;              // kRegistration: black ink alone
+        double x = 0, y = 0;            // kMarkAt: where the mark's centre lands, in pixels
     };
+    const std::vector<std::string> sheet = {"PageSize=4x6", "Resolution=300dpi"};
+    const auto with = [&sheet](std::vector<std::string> options) {
+        options.insert(options.end(), sheet.begin(), sheet.end());
+        return options;
+    };
+    std::vector<Job> jobs = {
+        {"inkband-pdf", pdf, {"InkbandEntry=K", "PageSize=4x6", "Resolution=300dpi"}, {}, Check::kTwoPages},
+        {"inkband-ps", TestPagePath(), {"InkbandEntry=G", "PageSize=A6", "Resolution=300dpi", "ColorModel=CMYK"}, {},
+         Check::kTwoPages},
+        {"inkband-raster", raster, {"InkbandEntry=N"}, {}, Check::kTwoPages},
+        // Fitted into the printable area: a document by default, an image
+        // stated at 300 dpi (2 x 3 inches) when print-scaling says fit.
+        {"inkband-registration", RegistrationPagePath(), with({"InkbandEntry=D"}), {}, Check::kRegistration,
+         Laid::kFit, true},
+        {"inkband-fit", small, with({"InkbandEntry=D"}), {"print-scaling=fit"}, Check::kRegistration, Laid::kFit,
+         true},
+        {"inkband-landscape", corner, with({"InkbandEntry=D"}), {"orientation-requested=4"}, Check::kMarkAt,
+         Laid::kActualSize, true, 131.5, 1180.5},
+        // lp -o landscape sends an option of its own, taken as the same.
+        {"inkband-lp-landscape", corner, with({"InkbandEntry=D"}), {"landscape"}, Check::kMarkAt, Laid::kActualSize,
+         true, 131.5, 1180.5},
+    };
+    // Every document kind in every colour model of the queue, unscaled: the
+    // marks in place and the colours on their inks (entry A's four 1-bit
+    // planes), black ink alone in the grey and black models.
+    const struct {
+        const char* name;
+        std::string path;
+    } documents[] = {{"pdf", registrationPdf}, {"ps", RegistrationPagePath()}, {"png", png}, {"jpeg", jpeg}};
+    for (const auto& document : documents) {
+        for (const char* model : {"RGB", "CMYK", "Gray", "Black"}) {
+            const bool grey = std::string(model) == "Gray" || std::string(model) == "Black";
+            jobs.push_back({std::string("inkband-") + document.name + "-" + model, document.path,
+                            with({"InkbandEntry=A", std::string("ColorModel=") + model}), {"print-scaling=none"},
+                            Check::kRegistration, Laid::kActualSize, grey});
+        }
+    }
     std::vector<std::string> ids;
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.queue);
         AddQueue(job.queue, folder_ + "/out/" + job.queue + ".prn", job.options);
-        ids.push_back(Print(job.queue, job.document));
+        ids.push_back(Print(job.queue, job.document, job.jobOptions));
         ASSERT_FALSE(ids.back().empty());
     }
     ASSERT_TRUE(AllJobsDone(120)) << ServerLog();
 
     const std::string log = ReadFile(folder_ + "/log/error_log");
-    for (std::size_t i = 0; i < std::size(jobs); ++i) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
         SCOPED_TRACE(jobs[i].queue);
         EXPECT_NE(log.find("[Job " + ids[i] + "] Job completed."), std::string::npos) << log;
         const std::string stream = ReadFile(folder_ + "/out/" + jobs[i].queue + ".prn");
@@ -202,12 +278,18 @@ TEST_F(CupsServer, PrintsPdfPostScriptAndRasterThroughTheQueue) {
             decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size());
         ASSERT_TRUE(decoded.ok) << "byte " << decoded.errorOffset << ": " << decoded.error;
         // A standard job: every page begins with a job header.
-        const bool registration = std::string(jobs[i].queue) == "inkband-registration";
-        EXPECT_EQ(decoded.stats.jobHeaders, registration ? 1 : 2);
+        EXPECT_EQ(decoded.stats.jobHeaders, jobs[i].check == Check::kTwoPages ? 2 : 1);
         EXPECT_GT(decoded.stats.bandsSent, 0);
-        // The queue puts the marks where every other path puts them.
-        if (registration) {
-            EXPECT_EQ(RegistrationProblem(stream, 300, Laid::kFit), "");
+        if (jobs[i].check == Check::kRegistration) {
+            // The queue puts the marks where every other path puts them, and
+            // each colour on its inks.
+            EXPECT_EQ(RegistrationProblem(stream, 300, jobs[i].laid), "");
+            EXPECT_EQ(RegistrationColourProblem(stream, 300, jobs[i].laid, jobs[i].grey), "");
+        } else if (jobs[i].check == Check::kMarkAt) {
+            double x = 0, y = 0;
+            ASSERT_EQ(InkCentre(stream, x, y), "");
+            EXPECT_NEAR(x, jobs[i].x, 1.5);
+            EXPECT_NEAR(y, jobs[i].y, 1.5);
         }
     }
 }

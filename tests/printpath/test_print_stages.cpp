@@ -10,6 +10,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -786,6 +787,68 @@ TEST(PlacedImage, TurnsToThePapersOrientation) {
     // On landscape paper it matches and is laid as it is.
     const std::vector<std::vector<unsigned char>> flat = {{10, 20, 30}, {40, 50, 60}};
     EXPECT_EQ(page(3, 2, true), flat);
+}
+
+// Quarters asked for turn the image so, counter-clockwise, whatever its
+// shape and the paper's; pixel for pixel at its own size.
+TEST(PlacedImage, TurnsByTheQuartersAskedFor) {
+    const std::string folder = TestFolder("stages-quarters");
+    WritePng(folder + "/wide.png", PNG_COLOR_TYPE_GRAY, 8, 3, 2, {{10, 20, 30}, {40, 50, 60}}, false, 100);
+    const struct {
+        int quarters;
+        uint32_t width, height;  // the paper: the turned image's size
+        std::vector<std::vector<unsigned char>> lines;
+    } cases[] = {
+        {0, 3, 2, {{10, 20, 30}, {40, 50, 60}}},
+        {1, 2, 3, {{30, 60}, {20, 50}, {10, 40}}},
+        {2, 3, 2, {{60, 50, 40}, {30, 20, 10}}},
+        {3, 2, 3, {{40, 10}, {50, 20}, {60, 30}}},
+        // On portrait paper, kept as it is when told so (cut at its edge).
+        {0, 2, 3, {{10, 20}, {40, 50}, {255, 255}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quarters);
+        printpath::Placement placement{c.width, c.height, 100, false, true};
+        placement.quarterTurns = c.quarters;
+        printpath::PlacedImageSource placed(std::make_unique<printpath::PngSource>(folder + "/wide.png"), placement);
+        PageFormat format;
+        ASSERT_EQ(placed.NextPage(format), printpath::SourceStatus::kPage) << placed.error();
+        std::vector<std::vector<unsigned char>> lines(c.height, std::vector<unsigned char>(c.width));
+        for (auto& line : lines) EXPECT_TRUE(placed.ReadLine(line.data())) << placed.error();
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(placed.NextPage(format), printpath::SourceStatus::kEnd);
+    }
+}
+
+// A 2 x 2 image at 50 dpi (4 x 4 pixels at 100 dpi) on pages at 100 dpi:
+// fill covers the page, cropped; keepSmaller fits only what is larger.
+TEST(PlacedImage, FillsOrKeepsItsSizeWhenSmaller) {
+    const std::string folder = TestFolder("stages-fill");
+    WritePng(folder + "/four.png", PNG_COLOR_TYPE_GRAY, 8, 2, 2, {{0, 100}, {100, 0}}, false, 50);
+    // The span of the image's pixels (not white) on each line and across.
+    auto extent = [&](uint32_t width, uint32_t height, bool fill, bool keepSmaller) {
+        printpath::Placement placement{width, height, 100, true, false};
+        placement.fill = fill;
+        placement.keepSmaller = keepSmaller;
+        printpath::PlacedImageSource placed(std::make_unique<printpath::PngSource>(folder + "/four.png"), placement);
+        PageFormat format;
+        EXPECT_EQ(placed.NextPage(format), printpath::SourceStatus::kPage) << placed.error();
+        uint32_t columns = 0, lines = 0;
+        std::vector<unsigned char> line(width);
+        for (uint32_t y = 0; y < height; ++y) {
+            EXPECT_TRUE(placed.ReadLine(line.data())) << placed.error();
+            const auto inked =
+                static_cast<uint32_t>(std::count_if(line.begin(), line.end(), [](unsigned char v) { return v != 255; }));
+            columns = std::max(columns, inked);
+            lines += inked != 0;
+        }
+        return std::pair<uint32_t, uint32_t>(columns, lines);
+    };
+    using Extent = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(extent(10, 6, false, false), Extent(6, 6));  // fit: 6 x 6
+    EXPECT_EQ(extent(10, 6, true, false), Extent(10, 6));  // fill: 10 x 10, cropped to the page
+    EXPECT_EQ(extent(10, 6, false, true), Extent(4, 4));   // smaller than the page: its own 4 x 4
+    EXPECT_EQ(extent(3, 6, false, true), Extent(3, 3));    // larger: fitted to 3 x 3
 }
 
 TEST(InputKind, ToldByTheFirstBytes) {

@@ -7,57 +7,26 @@
 // job, the same messages. What goes wrong is told once, with its real
 // reason: Ghostscript's own messages when it cannot render the document, the
 // job's when it refuses a page (Ghostscript is then stopped, and its broken
-// pipe is no failure of its own). SIGTERM stops the job between two module
-// calls and Ghostscript with it.
-#include <unistd.h>
-
-#include <cerrno>
+// pipe is no failure of its own). print-scaling, fit-to-page and
+// orientation-requested lay the pages on the sheet (page_layout.h). SIGTERM
+// stops the job between two module calls and Ghostscript with it.
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cups-filters/filter_arguments.h"
 #include "cups-filters/filter_job.h"
+#include "cups-filters/page_layout.h"
 #include "cups-filters/queue_options.h"
+#include "cups-filters/spooled_input.h"
 #include "printpath/sources/ghostscript.h"
+#include "printpath/sources/placed_image.h"
 #include "system/file_identity.h"
 #include "system/stop_signal.h"
-#include "system/whole_io.h"
-
-namespace {
 
 using namespace inkband;
-
-// Standard input copied to a temporary file, since Ghostscript reads PDF
-// only from a file; its path, or "" with `error`.
-std::string Spool(std::string& error) {
-    std::string path;
-    const int fd = system::MakeTemporaryFile("gstoinkband", path);
-    if (fd < 0) {
-        error = std::string("cannot make a temporary file: ") + std::strerror(errno);
-        return "";
-    }
-    const system::CopyEnd end = system::CopyAll(STDIN_FILENO, fd);
-    const int reason = errno;
-    close(fd);
-    if (end != system::CopyEnd::kDone) {
-        error = std::string("cannot spool the document: ") + std::strerror(reason);
-        unlink(path.c_str());
-        return "";
-    }
-    return path;
-}
-
-// Removes the spooled document however main ends.
-struct Spooled {
-    std::string path;
-    ~Spooled() {
-        if (!path.empty()) unlink(path.c_str());
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     filter::FilterArguments arguments;
@@ -67,9 +36,9 @@ int main(int argc, char** argv) {
     if (parsed >= 0) return parsed;
     std::signal(SIGPIPE, SIG_IGN);
 
-    for (const std::string& warning : filter::UnknownOptionValues(arguments.options, std::getenv("PPD"))) {
-        filter::Message("WARNING", warning);
-    }
+    std::vector<std::string> warnings = filter::UnknownOptionValues(arguments.options, std::getenv("PPD"));
+    const filter::PageLayout layout = filter::ReadPageLayout(arguments.options, warnings);
+    for (const std::string& warning : warnings) filter::Message("WARNING", warning);
     printpath::GhostscriptRequest render;
     printpath::PrintRequest request;
     std::string error;
@@ -87,11 +56,14 @@ int main(int argc, char** argv) {
     render.space = printpath::ColourSpace::kSRGB;
     render.bitsPerColour = 8;
     render.order = printpath::ColourOrder::kChunky;
+    filter::ApplyToDocument(layout, render);
+    printpath::Placement placement;
+    const bool turned = filter::TurnDocument(layout, render, placement, error);
+    if (!error.empty()) return filter::FilterFailed(error);
 
-    Spooled spooled;
+    filter::SpooledInput spooled;
     if (arguments.file.empty()) {
-        spooled.path = Spool(error);
-        if (spooled.path.empty()) return filter::FilterFailed(error);
+        if (!filter::SpoolStandardInput("gstoinkband", "the document", spooled, error)) return filter::FilterFailed(error);
         render.input = spooled.path;
         render.name = "the document on standard input";
     } else {
@@ -106,7 +78,10 @@ int main(int argc, char** argv) {
     filter::Message("INFO", "Rendering with Ghostscript at " + std::to_string(render.xdpi) + "x" +
                                 std::to_string(render.ydpi) + " dpi");
     // Each copy is rendered again; its Ghostscript goes with its source.
-    return filter::RunFilterJob(arguments, request, *entry, [&render](int, std::string&) {
-        return std::make_unique<printpath::GhostscriptSource>(render);
+    // Turned pages are laid on the paper as images are.
+    return filter::RunFilterJob(arguments, request, *entry, [&render, turned, placement](int, std::string&) {
+        std::unique_ptr<printpath::RasterSource> pages = std::make_unique<printpath::GhostscriptSource>(render);
+        if (turned) pages = std::make_unique<printpath::PlacedImageSource>(std::move(pages), placement);
+        return pages;
     });
 }

@@ -166,7 +166,8 @@ void WriteHeader(std::string& ppd, const std::string& version) {
     const printpath::Margins& m = printpath::kStandardMargins;
     Line(ppd, "*PPD-Adobe: \"4.3\"");
     Line(ppd, "*% The inkband print queue: pages as CUPS raster, printed by rastertoinkband");
-    Line(ppd, "*% through the inkband module; PDF and PostScript rendered by gstoinkband.");
+    Line(ppd, "*% through the inkband module; PDF and PostScript rendered by gstoinkband;");
+    Line(ppd, "*% PNG, JPEG and TIFF images laid on the paper by imagetoinkband.");
     Line(ppd, "*FormatVersion: \"4.3\"");
     Line(ppd, "*FileVersion: \"" + version + "\"");
     Line(ppd, "*LanguageVersion: English");
@@ -194,6 +195,9 @@ void WriteHeader(std::string& ppd, const std::string& version) {
     Line(ppd, "*cupsFilter2: \"image/pwg-raster application/vnd.inkband 0 rastertoinkband\"");
     Line(ppd, "*cupsFilter2: \"application/pdf application/vnd.inkband 100 gstoinkband\"");
     Line(ppd, "*cupsFilter2: \"application/postscript application/vnd.inkband 100 gstoinkband\"");
+    Line(ppd, "*cupsFilter2: \"image/png application/vnd.inkband 100 imagetoinkband\"");
+    Line(ppd, "*cupsFilter2: \"image/jpeg application/vnd.inkband 100 imagetoinkband\"");
+    Line(ppd, "*cupsFilter2: \"image/tiff application/vnd.inkband 100 imagetoinkband\"");
     Line(ppd, "");
 }
 

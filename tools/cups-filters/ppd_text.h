@@ -1,8 +1,9 @@
 // The print queue's PPD, written from the job kit's data: the page sizes,
 // resolutions and colour models it offers, the mode entry, form-feed and
 // halftone options, the filters (rastertoinkband for raster, gstoinkband
-// for PDF and PostScript), and constraints that keep each mode entry from
-// page sizes and resolutions whose lines its band buffers cannot take.
+// for PDF and PostScript, imagetoinkband for images), and constraints that
+// keep each mode entry from page sizes and resolutions whose lines its band
+// buffers cannot take.
 #pragma once
 
 #include <cstdint>
