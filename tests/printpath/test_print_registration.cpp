@@ -52,7 +52,7 @@ std::string MakeDocument(Document document, const std::string& folder, uint32_t 
     return run.status == 0 ? path : "";
 }
 
-enum class Path { kPrintTool, kPreFilterWithPpd, kRasterWithMargins };
+enum class Path { kPrintTool, kPreFilterWithPpd, kImageFilterWithPpd, kRasterWithMargins };
 
 struct RegistrationCase {
     const char* name;
@@ -87,9 +87,12 @@ TEST_P(MarksLandInPlace, OnEveryPath) {
             break;
         }
         case Path::kPreFilterWithPpd:
-            run = RunProgram({PreFilterPath(), "--index", folder + "/job.json", "1", "tester", "registration", "1",
+        case Path::kImageFilterWithPpd:
+            run = RunProgram({c.path == Path::kPreFilterWithPpd ? PreFilterPath() : ImageFilterPath(), "--index",
+                              folder + "/job.json", "1", "tester", "registration", "1",
                               "InkbandEntry=" + entry + " PageSize=4x6 Resolution=" + dpi + "dpi" +
-                                  (*c.colourModel != '\0' ? std::string(" ColorModel=") + c.colourModel : ""),
+                                  (*c.colourModel != '\0' ? std::string(" ColorModel=") + c.colourModel : "") +
+                                  (c.laid == Laid::kActualSize ? " print-scaling=none" : ""),
                               document},
                              "", folder + "/job.prn", {"PPD=" + PpdPath()});
             break;
@@ -141,6 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                          "Black", true},
         RegistrationCase{"prefilter_pdf_cmyk_360dpi", Path::kPreFilterWithPpd, D::kPdf, 360, Laid::kFit, 'A', "CMYK",
                          false},
+        RegistrationCase{"prefilter_actual_size_cmyk_300dpi", Path::kPreFilterWithPpd, D::kPdf, 300,
+                         Laid::kActualSize, 'A', "CMYK", false},
+        // imagetoinkband with the queue's PPD: images at their actual size
+        // and fitted, in colour and grey.
+        RegistrationCase{"image_filter_png_rgb_300dpi", Path::kImageFilterWithPpd, D::kPng, 300, Laid::kActualSize,
+                         'A', "RGB", false},
+        RegistrationCase{"image_filter_jpeg_cmyk_300dpi", Path::kImageFilterWithPpd, D::kJpeg, 300,
+                         Laid::kActualSize, 'A', "CMYK", false},
+        RegistrationCase{"image_filter_png_gray_360dpi", Path::kImageFilterWithPpd, D::kPng, 360, Laid::kActualSize,
+                         'A', "Gray", true},
+        RegistrationCase{"image_filter_jpeg_fit_300dpi", Path::kImageFilterWithPpd, D::kJpeg, 300, Laid::kFit, 'A',
+                         "RGB", false},
         RegistrationCase{"prefilter_black_only_entry_360dpi", Path::kPreFilterWithPpd, D::kPostScript, 360, Laid::kFit,
                          'D', "", true},
         // A raster from elsewhere whose header's margins place it.
