@@ -137,12 +137,6 @@ bool CheckOperation(pappl_client_t* client, void*) {
     return false;
 }
 
-// Labels of the vendor options on the web pages.
-constexpr const char* kStrings =
-    "\"inkband-halftone\" = \"Halftone\";\n"
-    "\"inkband-halftone.diffusion\" = \"Error diffusion\";\n"
-    "\"inkband-halftone.dither\" = \"Ordered dither\";\n"
-    "\"inkband-form-feed\" = \"Form feed between pages\";\n";
 
 }  // namespace
 
@@ -198,7 +192,6 @@ pappl_system_t* MakeSystem(int optionCount, cups_option_t* list, void*) {
     // Before the system runs, so that PAPPL's own page (which lists
     // devices) is never served.
     papplSystemAddResourceCallback(system, "/addprinter", "text/html", ServeAddPrinterPage, nullptr);
-    papplSystemAddStringsData(system, "/en.strings", "en", kStrings);
     papplSystemLoadState(system, statePath.c_str());
     papplSystemSetSaveCallback(system, SaveState, nullptr);
     return system;

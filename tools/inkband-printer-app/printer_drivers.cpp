@@ -49,6 +49,11 @@ bool Takes(const kit::CatalogEntry& entry, double widthPoints, int dpi) {
     return std::round(widthPoints * dpi / 72.0) <= kit::EntryLineLimit(entry).pixels;
 }
 
+// Identify-Printer: the printer has no display; the message goes to the log.
+void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s", message != nullptr ? message : "");
+}
+
 int Hundredths(double points) { return static_cast<int>(std::lround(points * kHundredthsPerPoint)); }
 
 }  // namespace
@@ -180,7 +185,10 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
     data->ppm_color = black ? 0 : 1;
     data->kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_PHOTO;
     data->has_supplies = true;
-    data->orient_default = IPP_ORIENT_NONE;
+    data->orient_default = IPP_ORIENT_PORTRAIT;
+    data->identify_cb = Identify;
+    data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+    data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
     data->color_supported = black ? PAPPL_COLOR_MODE_MONOCHROME
                                   : PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_COLOR | PAPPL_COLOR_MODE_MONOCHROME;
     data->color_default = black ? PAPPL_COLOR_MODE_MONOCHROME : PAPPL_COLOR_MODE_AUTO;
@@ -240,6 +248,13 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
     ippAddString(*attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "inkband-halftone-default", nullptr, HalftoneName(normal));
     ippAddBoolean(*attributes, IPP_TAG_PRINTER, "inkband-form-feed-supported", 1);
     ippAddBoolean(*attributes, IPP_TAG_PRINTER, "inkband-form-feed-default", 0);
+    // What IPP Everywhere asks of every printer and PAPPL leaves to the
+    // driver: one rendering intent (colour is the print path's one rule),
+    // backs of sheets as they are (it prints one side), no preferred values.
+    ippAddString(*attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
+    ippAddString(*attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
+    ippAddString(*attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+    ippAddBoolean(*attributes, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
     return true;
 }
 
