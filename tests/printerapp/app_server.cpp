@@ -267,11 +267,15 @@ std::string AppServer::Get(const std::string& path) {
     timeval limit{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                                    "\r\nConnection: close\r\n\r\n";
         if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            // To the end of a chunked body, or of the connection.
             char buffer[65536];
             ssize_t count = 0;
-            while ((count = read(fd, buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<std::size_t>(count));
+            while (answer.find("\r\n0\r\n\r\n") == std::string::npos && (count = read(fd, buffer, sizeof buffer)) > 0) {
+                answer.append(buffer, static_cast<std::size_t>(count));
+            }
         }
     }
     close(fd);

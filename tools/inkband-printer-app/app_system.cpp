@@ -117,27 +117,6 @@ bool PrivateFolder(const std::string& path) {
 
 bool SaveState(pappl_system_t* system, void*) { return papplSystemSaveState(system, statePath.c_str()); }
 
-// Requests the application never serves: listing devices (it would look for
-// printers on the network, and aborts PAPPL 1.3 without avahi), and a
-// document that announces more bytes than the limit.
-bool CheckOperation(pappl_client_t* client, void*) {
-    const ipp_op_t operation = papplClientGetOperation(client);
-    if (operation == IPP_OP_PAPPL_FIND_DEVICES) {
-        papplClientRespondIPP(client, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED,
-                              "This application does not list devices: give the device URI (usb://..., file://...)");
-        return true;
-    }
-    if (operation == IPP_OP_PRINT_JOB || operation == IPP_OP_SEND_DOCUMENT) {
-        const char* length = httpGetField(papplClientGetHTTP(client), HTTP_FIELD_CONTENT_LENGTH);
-        if (length != nullptr && length[0] != '\0' && std::strtoull(length, nullptr, 10) > DocumentLimit()) {
-            papplClientRespondIPP(client, IPP_STATUS_ERROR_REQUEST_ENTITY, "%s", DocumentLimitText().c_str());
-            return true;
-        }
-    }
-    return false;
-}
-
-
 }  // namespace
 
 pappl_system_t* MakeSystem(int optionCount, cups_option_t* list, void*) {
@@ -188,7 +167,6 @@ pappl_system_t* MakeSystem(int optionCount, cups_option_t* list, void*) {
     for (const char* format : {kPdfFormat, kPostScriptFormat}) {
         papplSystemAddMIMEFilter(system, format, "image/pwg-raster", FilterDocument, nullptr);
     }
-    papplSystemSetOperationCallback(system, CheckOperation, nullptr);
     // Before the system runs, so that PAPPL's own page (which lists
     // devices) is never served.
     papplSystemAddResourceCallback(system, "/addprinter", "text/html", ServeAddPrinterPage, nullptr);

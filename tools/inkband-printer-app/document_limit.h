@@ -1,8 +1,9 @@
-// The largest document the application takes. A document beyond it is
-// refused: a request that announces its length is answered with an error
-// before its document is read, no file the application writes may grow
-// beyond it (the process's file size limit), and a job whose document got
-// spooled larger all the same ends with a message before it prints.
+// The largest document the application takes. No file the application
+// writes may grow beyond it (the process's file size limit): a request whose
+// document is larger fails while PAPPL spools it ("Unable to write print
+// file"), and a job whose document reached the limit's last byte ends with
+// a message before it prints. The limit holds for the files of file:
+// devices too.
 #pragma once
 
 #include <pappl/pappl.h>
