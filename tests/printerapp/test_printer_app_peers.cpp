@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -40,23 +39,36 @@ struct SuiteRun {
     std::string output;
 };
 
+// The lines of `text`, each without the blanks around it.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 SuiteRun ReadRun(const std::string& output) {
     SuiteRun run;
     run.output = output;
-    const std::regex result(R"(^\s+(.*\S)\s+\[(PASS|FAIL|SKIP)\]$)");
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        const std::string line = output.substr(start, end - start);
-        start = end + 1;
-        std::smatch match;
-        if (!std::regex_match(line, match, result)) continue;
-        if (match[2] == "PASS") ++run.passes;
-        if (match[2] == "SKIP") ++run.skips;
-        if (match[2] == "FAIL") {
+    // A test's line: its name, blanks, and [PASS], [FAIL] or [SKIP].
+    for (const std::string& line : Lines(output)) {
+        if (line.size() < 7 || line[line.size() - 6] != '[' || line.back() != ']') continue;
+        const std::string result = line.substr(line.size() - 5, 4);
+        std::string name = line.substr(0, line.size() - 6);
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (result == "PASS") ++run.passes;
+        if (result == "SKIP") ++run.skips;
+        if (result == "FAIL") {
             ++run.failures;
-            run.failed.insert(match[1]);
+            run.failed.insert(name);
         }
     }
     return run;
@@ -137,12 +149,10 @@ protected:
             }
         }
         // Every other file a suite names, empty.
-        const std::regex file(R"(\n\s*FILE\s+([^\s$]\S*))");
         for (const char* name : kSuites) {
-            const std::string text = ReadFile(suite + "/" + name + ".test");
-            for (std::sregex_iterator it(text.begin(), text.end(), file), last;
-                 it != last; ++it) {
-                const fs::path path = fs::path(suite) / (*it)[1].str();
+            for (const std::string& line : Lines(ReadFile(suite + "/" + name + ".test"))) {
+                if (line.rfind("FILE ", 0) != 0 || line.size() < 6 || line[5] == '$') continue;
+                const fs::path path = fs::path(suite) / line.substr(5);
                 if (fs::exists(path)) continue;
                 fs::create_directories(path.parent_path());
                 WriteFile(path.string(), "");
