@@ -161,7 +161,6 @@ pappl_system_t* MakeSystem(int optionCount, cups_option_t* list, void*) {
         return nullptr;
     }
     if (local) papplSystemSetHostName(system, "localhost");
-    papplSystemSetFooterHTML(system, "inkband-printer-app " INKBAND_VERSION);
     papplSystemSetPrinterDrivers(system, static_cast<int>(Drivers().size()), Drivers().data(), nullptr, PrinterCreated,
                                  DriverCallback, nullptr);
     for (const char* format : {kPdfFormat, kPostScriptFormat}) {
