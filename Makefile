@@ -6,6 +6,10 @@ BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-jso
 # client programs for the tests. Installed without their recommended
 # packages, which would bring printer drivers and filters of their own.
 PRINT_PACKAGES := libcups2-dev libjpeg-dev libtiff-dev ghostscript cups-daemon cups-client
+# The printer application: PAPPL, and ipptool with the IPP conformance test
+# files for its tests (also without recommended packages: no driver, no
+# daemon).
+APP_PACKAGES := libpappl-dev cups-ipp-utils
 # The benchmark: Google Benchmark and libtiff (its PackBits coder is the peer).
 BENCH_PACKAGES := libbenchmark-dev libtiff-dev
 # The Windows build: mingw-w64 (posix threads), wine to run its tests, and
@@ -28,7 +32,7 @@ all: build
 
 deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@sh scripts/ensure-packages.sh --no-recommends $(PRINT_PACKAGES)
+	@sh scripts/ensure-packages.sh --no-recommends $(PRINT_PACKAGES) $(APP_PACKAGES)
 
 windows-deps:
 	@sh scripts/ensure-packages.sh $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
