@@ -582,17 +582,34 @@ TEST(Jpeg, GreyRgbAndCmykReadAsGreyOrRgbWithTheirResolution) {
         }
         EXPECT_EQ(source.NextPage(format), printpath::SourceStatus::kEnd);
     }
-    // A JPEG cut short, and one that is none, are named.
-    WriteJpeg(folder + "/whole.jpg", 3, {1, 2, 3}, 64, 64, 72, 1);
+    // A JPEG cut short in its header or its pixels is named (libjpeg alone
+    // would print the rows after the cut grey); one that lacks only its end
+    // marker reads whole.
+    WriteJpeg(folder + "/whole.jpg", 3, {1, 2, 3}, 64, 64, 72, 1, true);
     const std::string whole = ReadFile(folder + "/whole.jpg");
-    WriteFile(folder + "/cut.jpg", whole.substr(0, 300));
-    printpath::JpegSource cut(folder + "/cut.jpg");
+    const struct {
+        const char* name;
+        std::size_t length;
+        bool fails;
+    } cuts[] = {
+        {"in_its_header", 300, true},
+        {"in_its_pixels", whole.size() / 2, true},
+        {"before_its_end_marker", whole.size() - 2, false},
+    };
     PageFormat format;
-    bool failed = cut.NextPage(format) != printpath::SourceStatus::kPage;
     std::vector<unsigned char> line(64 * 3);
-    for (uint32_t y = 0; y < 64 && !failed; ++y) failed = !cut.ReadLine(line.data());
-    EXPECT_TRUE(failed);
-    EXPECT_NE(cut.error().find("cut.jpg is a broken JPEG image"), std::string::npos) << cut.error();
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/cut_" + c.name + ".jpg";
+        WriteFile(path, whole.substr(0, c.length));
+        printpath::JpegSource cut(path);
+        bool failed = cut.NextPage(format) != printpath::SourceStatus::kPage;
+        for (uint32_t y = 0; y < 64 && !failed; ++y) failed = !cut.ReadLine(line.data());
+        EXPECT_EQ(failed, c.fails) << cut.error();
+        if (c.fails) {
+            EXPECT_NE(cut.error().find(path + " is a broken JPEG image"), std::string::npos) << cut.error();
+        }
+    }
     WriteFile(folder + "/none.jpg", "not a JPEG");
     printpath::JpegSource none(folder + "/none.jpg");
     EXPECT_EQ(none.NextPage(format), printpath::SourceStatus::kError);
