@@ -12,7 +12,12 @@ namespace inkband::printpath {
 
 namespace {
 
-constexpr uint32_t kBandRows = 64;  // rows read at a time
+constexpr uint32_t kBandRows = 64;  // rows read at a time, but for wide images
+// A band holds no more than this (fewer rows of a wide image), and an image
+// is at most as wide as libpng takes a PNG image: a few bytes of a
+// directory may claim any width.
+constexpr std::size_t kMaxBandBytes = std::size_t{16} << 20;
+constexpr uint32_t kMaxWidth = 1000000;
 
 // libtiff reports through handlers of the whole process; the last error is
 // kept for the message of the call that failed.
@@ -38,7 +43,8 @@ struct TiffSource::Reader {
     TIFF* tiff = nullptr;
     TIFFRGBAImage image{};
     bool imageBegun = false;
-    std::vector<uint32_t> band;  // kBandRows rows of ABGR pixels
+    std::vector<uint32_t> band;  // bandCapacity rows of ABGR pixels
+    uint32_t bandCapacity = 0;
     uint32_t bandFirst = 0;      // the band's first row
     uint32_t bandRows = 0;
 
@@ -87,6 +93,10 @@ SourceStatus TiffSource::NextPage(PageFormat& format) {
     const uint32_t width = reader.image.width;
     const uint32_t height = reader.image.height;
     if (width == 0 || height == 0) return Fail(name_ + ": image " + std::to_string(page_) + " has no pixels");
+    if (width > kMaxWidth) {
+        return Fail(name_ + ": image " + std::to_string(page_) + " is " + std::to_string(width) +
+                    " pixels wide; at most " + std::to_string(kMaxWidth) + " are taken");
+    }
     float xres = 0, yres = 0;
     uint16_t unit = RESUNIT_INCH;
     TIFFGetFieldDefaulted(reader.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -97,7 +107,9 @@ SourceStatus TiffSource::NextPage(PageFormat& format) {
         xdpi = static_cast<uint32_t>(xres * perInch + 0.5);
         ydpi = static_cast<uint32_t>(yres * perInch + 0.5);
     }
-    reader.band.assign(std::size_t{width} * kBandRows, 0);
+    reader.bandCapacity = static_cast<uint32_t>(
+        std::clamp<std::size_t>(kMaxBandBytes / (std::size_t{width} * sizeof(uint32_t)), 1, kBandRows));
+    reader.band.assign(std::size_t{width} * reader.bandCapacity, 0);
     reader.bandFirst = 0;
     reader.bandRows = 0;
     format_ = ChunkyFormat(ColourSpace::kSRGB, 8, width, height, xdpi, ydpi);
@@ -112,7 +124,7 @@ bool TiffSource::ReadLine(unsigned char* line) {
     const uint32_t width = format_.width;
     if (line_ >= reader.bandFirst + reader.bandRows) {
         reader.bandFirst = line_;
-        reader.bandRows = std::min(kBandRows, format_.height - line_);
+        reader.bandRows = std::min(reader.bandCapacity, format_.height - line_);
         reader.image.row_offset = static_cast<int>(line_);
         reader.image.col_offset = 0;
         lastError[0] = '\0';

@@ -694,6 +694,48 @@ TEST(Tiff, EveryImageAPageOfRgbOnWhitePaper) {
     EXPECT_EQ(missing.error(), "cannot read " + folder + "/missing.tif: No such file or directory");
 }
 
+// An image too wide for a band of 64 rows is read in bands of fewer; one
+// wider than any taken is named before anything is held for it (a few
+// bytes of a directory may claim four billion pixels).
+TEST(Tiff, WideImagesReadInNarrowerBandsAndTooWideOnesAreNamed) {
+    const std::string folder = TestFolder("stages-tiff-wide");
+    // 1-bit black and white, 300,000 pixels wide: a byte of 0x0F or 0xF0 by
+    // the row, so that rows of the bands alternate.
+    const uint32_t width = 300000, height = 40;
+    const auto row = [](uint32_t y) { return std::vector<unsigned char>(width / 8, y % 3 == 0 ? 0x0F : 0xF0); };
+    WriteTiff(folder + "/wide.tif", {TiffImage{width, height, 1, 1, PHOTOMETRIC_MINISBLACK, false, false, row}}, 0);
+    printpath::TiffSource wide(folder + "/wide.tif");
+    PageFormat format;
+    ASSERT_EQ(wide.NextPage(format), printpath::SourceStatus::kPage) << wide.error();
+    ASSERT_EQ(format.width, width);
+    std::vector<unsigned char> line(format.bytesPerLine);
+    for (uint32_t y = 0; y < height; ++y) {
+        ASSERT_TRUE(wide.ReadLine(line.data())) << wide.error();
+        const unsigned char first = y % 3 == 0 ? 0 : 255;  // the first pixel of each group of eight
+        for (uint32_t x : {0u, 3u, 4u, 7u, width - 8, width - 1}) {
+            const unsigned char expected = (x % 8 < 4) == (first == 0) ? 0 : 255;
+            ASSERT_EQ(line[3 * x], expected) << "pixel " << x << " of row " << y;
+            ASSERT_EQ(line[3 * x + 2], expected) << "pixel " << x << " of row " << y;
+        }
+    }
+    EXPECT_EQ(wide.NextPage(format), printpath::SourceStatus::kEnd);
+
+    // The same file claiming 4,294,967,295 pixels a row: its directory's
+    // width entry (tag 256, a 32-bit number, one of them) changed.
+    std::string bytes = ReadFile(folder + "/wide.tif");
+    const uint16_t entry[4] = {256, TIFF_LONG, 1, 0};
+    std::string widthEntry(12, '\0');
+    std::memcpy(widthEntry.data(), entry, 8);
+    std::memcpy(widthEntry.data() + 8, &width, 4);
+    const std::size_t at = bytes.find(widthEntry);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 8, 4, std::string(4, '\xFF'));
+    WriteFile(folder + "/too_wide.tif", bytes);
+    printpath::TiffSource tooWide(folder + "/too_wide.tif");
+    EXPECT_EQ(tooWide.NextPage(format), printpath::SourceStatus::kError);
+    EXPECT_EQ(tooWide.error(), folder + "/too_wide.tif: image 1 is 4294967295 pixels wide; at most 1000000 are taken");
+}
+
 // A 2 x 2 image of four greys laid on a 10 x 6 page.
 TEST(PlacedImage, FitsOrKeepsItsSizeCentredOnWhite) {
     const std::string folder = TestFolder("stages-placed");
