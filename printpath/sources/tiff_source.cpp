@@ -85,7 +85,9 @@ SourceStatus TiffSource::NextPage(PageFormat& format) {
     Reader& reader = *reader_;
     ++page_;
     char problem[1024] = {};
-    if (!TIFFRGBAImageOK(reader.tiff, problem) || !TIFFRGBAImageBegin(&reader.image, reader.tiff, 0, problem)) {
+    // Stopping on errors: a strip or tile that cannot be read fails its
+    // rows, rather than leaving them as the last one read left the buffer.
+    if (!TIFFRGBAImageOK(reader.tiff, problem) || !TIFFRGBAImageBegin(&reader.image, reader.tiff, 1, problem)) {
         return Fail(name_ + ": image " + std::to_string(page_) + " cannot be read (" + problem + ")");
     }
     reader.imageBegun = true;

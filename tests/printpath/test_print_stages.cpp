@@ -736,6 +736,45 @@ TEST(Tiff, WideImagesReadInNarrowerBandsAndTooWideOnesAreNamed) {
     EXPECT_EQ(tooWide.error(), folder + "/too_wide.tif: image 1 is 4294967295 pixels wide; at most 1000000 are taken");
 }
 
+// A strip that cannot be read (here one that lies past the file's end)
+// fails its rows, named, rather than printing what was read before it.
+TEST(Tiff, AStripThatCannotBeReadIsNamed) {
+    const std::string folder = TestFolder("stages-tiff-strip");
+    const auto grey = [](uint32_t y) { return std::vector<unsigned char>(64, static_cast<unsigned char>(y)); };
+    WriteTiff(folder + "/whole.tif", {TiffImage{64, 64, 1, 8, PHOTOMETRIC_MINISBLACK, false, false, grey}}, 0);
+    // The directory (this machine's byte order): its StripOffsets entry
+    // (tag 273) points at the eight strips' offsets; the sixth is moved out.
+    std::string bytes = ReadFile(folder + "/whole.tif");
+    const auto number = [&](std::size_t at, std::size_t size) {
+        uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, size);
+        return value;
+    };
+    const uint32_t directory = number(4, 4);
+    uint32_t offsets = 0;
+    for (uint32_t i = 0; i < number(directory, 2); ++i) {
+        const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+        if (number(entry, 2) == TIFFTAG_STRIPOFFSETS && number(entry + 4, 4) == 8) offsets = number(entry + 8, 4);
+    }
+    ASSERT_NE(offsets, 0u);
+    const uint32_t pastTheEnd = 0x7FFFFFF0;
+    bytes.replace(offsets + 4 * 5, 4, std::string(reinterpret_cast<const char*>(&pastTheEnd), 4));
+    WriteFile(folder + "/strip_past_the_end.tif", bytes);
+
+    printpath::TiffSource source(folder + "/strip_past_the_end.tif");
+    PageFormat format;
+    ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+    std::vector<unsigned char> line(format.bytesPerLine);
+    uint32_t rows = 0;
+    while (rows < format.height && source.ReadLine(line.data())) {
+        EXPECT_EQ(line[0], rows) << "row " << rows;
+        ++rows;
+    }
+    EXPECT_LT(rows, 40u);  // the sixth strip is rows 40 to 47
+    EXPECT_NE(source.error().find("strip_past_the_end.tif is a broken TIFF image at row"), std::string::npos)
+        << source.error();
+}
+
 // A 2 x 2 image of four greys laid on a 10 x 6 page.
 TEST(PlacedImage, FitsOrKeepsItsSizeCentredOnWhite) {
     const std::string folder = TestFolder("stages-placed");
