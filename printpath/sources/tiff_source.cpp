@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,12 @@ extern "C" void OnTiffError(const char* module, const char* format, va_list argu
 }
 
 extern "C" void OnTiffWarning(const char*, const char*, va_list) {}
+
+// A resolution in whole dots per inch, held to the largest a uint32_t
+// holds (a directory may state any float).
+uint32_t WholeDpi(double perInch) {
+    return perInch < 4294967295.0 ? static_cast<uint32_t>(perInch + 0.5) : UINT32_MAX;
+}
 
 // Lays a colour on white paper by its alpha.
 inline unsigned char OnWhite(uint32_t value, uint32_t alpha) {
@@ -106,8 +113,8 @@ SourceStatus TiffSource::NextPage(PageFormat& format) {
     if (TIFFGetField(reader.tiff, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(reader.tiff, TIFFTAG_YRESOLUTION, &yres) &&
         xres > 0 && yres > 0 && unit != RESUNIT_NONE) {
         const double perInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
-        xdpi = static_cast<uint32_t>(xres * perInch + 0.5);
-        ydpi = static_cast<uint32_t>(yres * perInch + 0.5);
+        xdpi = WholeDpi(xres * perInch);
+        ydpi = WholeDpi(yres * perInch);
     }
     reader.bandCapacity = static_cast<uint32_t>(
         std::clamp<std::size_t>(kMaxBandBytes / (std::size_t{width} * sizeof(uint32_t)), 1, kBandRows));

@@ -775,6 +775,48 @@ TEST(Tiff, AStripThatCannotBeReadIsNamed) {
         << source.error();
 }
 
+// A TIFF's resolution is a fraction, which libtiff gives as a float:
+// whole dots per inch, held to the largest a page format holds; one that
+// rounds to nothing is none.
+TEST(Tiff, ResolutionsAsWholeDotsPerInch) {
+    const std::string folder = TestFolder("stages-tiff-dpi");
+    WriteTiff(folder + "/72.tif", {TiffImage{2, 2, 1, 8, PHOTOMETRIC_MINISBLACK, false, false,
+                                             [](uint32_t) { return std::vector<unsigned char>{0, 255}; }}},
+              72);
+    const std::string written = ReadFile(folder + "/72.tif");
+    const auto fraction = [](uint32_t numerator, uint32_t denominator) {
+        const uint32_t both[2] = {numerator, denominator};
+        return std::string(reinterpret_cast<const char*>(both), 8);
+    };
+    const struct {
+        const char* name;
+        uint32_t numerator, denominator;
+        uint32_t expected;
+    } cases[] = {
+        {"rounded", 2992, 20, 150},
+        // 4294967295 is 4294967296 as a float: past what a uint32_t holds.
+        {"largest", 4294967295u, 1, 4294967295u},
+        {"less_than_half", 1, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both resolutions are the fraction 72 / 1.
+        std::string bytes = written;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t at = bytes.find(fraction(72, 1));
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, 8, fraction(c.numerator, c.denominator));
+        }
+        const std::string path = folder + "/" + c.name + ".tif";
+        WriteFile(path, bytes);
+        printpath::TiffSource source(path);
+        PageFormat format;
+        ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+        EXPECT_EQ(format.xdpi, c.expected);
+        EXPECT_EQ(format.ydpi, c.expected);
+    }
+}
+
 // A 2 x 2 image of four greys laid on a 10 x 6 page.
 TEST(PlacedImage, FitsOrKeepsItsSizeCentredOnWhite) {
     const std::string folder = TestFolder("stages-placed");
