@@ -7,6 +7,7 @@
 // findings sit beside them as finding-<what>.
 //
 //   inkband_fuzz_seeds CORPUS_FOLDER     (fuzz/corpus)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -641,8 +642,9 @@ struct TiffImage {
     uint32_t width, height;
     uint16_t samples, bits, photometric;
     bool alpha = false;  // the last sample is associated alpha
-    bool tiled = false;  // 16 x 16 tiles, else strips of 8 rows
-    uint16_t compression = COMPRESSION_NONE;
+    bool tiled = false;  // 16 x 16 tiles, else strips of 8 rows (16 for JPEG)
+    uint16_t compression = COMPRESSION_NONE;  // JPEG with YCbCr: written from RGB
+    bool planar = false;  // each sample in a plane of its own (strips only)
 };
 
 // The images as one TIFF file, in this machine's byte order or big-endian.
@@ -655,8 +657,10 @@ Bytes TiffBytes(const std::vector<TiffImage>& images, bool bigEndian, float dpi)
         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.samples);
         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, image.bits);
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.photometric);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, image.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, image.compression);
+        const bool jpeg = image.compression == COMPRESSION_JPEG;
+        if (jpeg && image.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         if (image.alpha) {
             const uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA};
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -671,10 +675,12 @@ Bytes TiffBytes(const std::vector<TiffImage>& images, bool bigEndian, float dpi)
             TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi);
             TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         }
-        const auto row = [&](uint32_t y, uint32_t x0, uint32_t count) {
+        // A row's samples, all of them or one plane's.
+        const auto row = [&](uint32_t y, uint32_t x0, uint32_t count, int plane = -1) {
             std::vector<unsigned> samples;
             for (uint32_t x = x0; x < x0 + count; ++x) {
                 for (unsigned c = 0; c < image.samples; ++c) {
+                    if (plane >= 0 && c != static_cast<unsigned>(plane)) continue;
                     samples.push_back(x < image.width && y < image.height ? PatternSample(x, y, c, image.bits) : 0);
                 }
             }
@@ -697,10 +703,12 @@ Bytes TiffBytes(const std::vector<TiffImage>& images, bool bigEndian, float dpi)
                 }
             }
         } else {
-            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8u);
-            for (uint32_t y = 0; y < image.height; ++y) {
-                Bytes bytes = row(y, 0, image.width);
-                TIFFWriteScanline(tiff, bytes.data(), y, 0);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, jpeg ? 16u : 8u);
+            for (int plane = image.planar ? 0 : -1; plane < (image.planar ? image.samples : 0); ++plane) {
+                for (uint32_t y = 0; y < image.height; ++y) {
+                    Bytes bytes = row(y, 0, image.width, plane);
+                    TIFFWriteScanline(tiff, bytes.data(), y, static_cast<uint16_t>(std::max(plane, 0)));
+                }
             }
         }
         TIFFWriteDirectory(tiff);
@@ -777,6 +785,10 @@ std::vector<Seed> ImageSeeds() {
         TiffBytes({{30, 18, 3, 8, PHOTOMETRIC_RGB, false, false, COMPRESSION_LZW},
                    {18, 30, 1, 8, PHOTOMETRIC_MINISBLACK, false, true, COMPRESSION_ADOBE_DEFLATE}},
                   false, 0));
+    add("tiff-planar-rgb-packbits-entry-f", 'F', landscape, true, true,
+        TiffBytes({{23, 11, 3, 8, PHOTOMETRIC_RGB, false, false, COMPRESSION_PACKBITS, true}}, false, 0));
+    add("tiff-jpeg-ycbcr-entry-m", 'M', portrait, true, true,
+        TiffBytes({{32, 20, 3, 8, PHOTOMETRIC_YCBCR, false, false, COMPRESSION_JPEG}}, false, 0));
     add("tiff-four-images-form-feed-entry-c", 'C', landscape, true, true,
         TiffBytes({rgbStrips, bilevel, rgbTiles, grey}, false, 200), true);
     add("tiff-thirteen-images-past-the-budget", 'D', square, true, true,
