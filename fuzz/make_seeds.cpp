@@ -849,7 +849,18 @@ int main(int argc, char** argv) {
                          Write(folder / "stream_decoder", StreamSeeds(jobs)) &&
                          Write(folder / "run_length", RunLengthSeeds());
 #ifdef INKBAND_FUZZ_RASTER_INPUT
-    if (written && !Write(folder / "raster_input", RasterSeeds())) return 1;
+    // Raster seeds, and a PNG, a JPEG and a TIFF image, which the raster
+    // target prints as images.
+    std::vector<Seed> rasters = RasterSeeds();
+#ifdef INKBAND_FUZZ_IMAGE_INPUT
+    for (const Seed& image : ImageSeeds()) {
+        if (image.name == "seed-png-rgb8-portrait-on-landscape-not-turned-entry-g" ||
+            image.name == "seed-jpeg-rgb-150dpi-actual-size-entry-b" || image.name == "seed-tiff-four-images-form-feed-entry-c") {
+            rasters.push_back({"image-" + image.name.substr(5), image.bytes});
+        }
+    }
+#endif
+    if (written && !Write(folder / "raster_input", rasters)) return 1;
 #endif
 #ifdef INKBAND_FUZZ_IMAGE_INPUT
     if (written && !Write(folder / "image_input", ImageSeeds())) return 1;

@@ -14,6 +14,10 @@
 //              (the raster brings its own)
 //   the rest   the raster after its sync word
 //
+// An input whose bytes from the fifth on are a PNG, JPEG or TIFF file is an
+// image input instead (image_input_target.cpp has its format): the image
+// sources take their part of what the print path reads, here too.
+//
 // Checked: the job completes, or is refused with a reason. A completed job's
 // stream passes the stream decoder and the job check against the page index
 // the job reports: every page where the index says, whole, at its entry's
@@ -39,6 +43,7 @@
 #include "printpath/job/print_job.h"
 #include "printpath/job/source_pages.h"
 #include "printpath/sources/cups_raster_source.h"
+#include "image_input.h"
 #include "raster_input.h"
 
 namespace inkband::fuzz {
@@ -87,9 +92,21 @@ private:
     Budget& budget_;
 };
 
+// Whether the bytes from the image input's header on begin an image file.
+bool HoldsImage(const uint8_t* data, std::size_t size) {
+    if (size < kImageInputHeader + 4) return false;
+    const uint8_t* file = data + kImageInputHeader;
+    const bool png = file[0] == 0x89 && file[1] == 'P' && file[2] == 'N' && file[3] == 'G';
+    const bool jpeg = file[0] == 0xFF && file[1] == 0xD8 && file[2] == 0xFF;
+    const bool tiff = (file[0] == 'I' && file[1] == 'I' && file[2] == 42 && file[3] == 0) ||
+                      (file[0] == 'M' && file[1] == 'M' && file[2] == 0 && file[3] == 42);
+    return png || jpeg || tiff;
+}
+
 }  // namespace
 
 int FuzzRasterInput(const uint8_t* data, std::size_t size) {
+    if (HoldsImage(data, size)) return FuzzImageInput(data, size);
     const RasterInput input = ReadRasterInput(data, size);
     printpath::PrintRequest request;
     const std::span<const kit::CatalogEntry> catalog = kit::ModeCatalog();

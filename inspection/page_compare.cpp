@@ -165,14 +165,13 @@ Candidate BestAtFullSize(const RgbPicture& print, const RgbPicture& reference, i
     return best;
 }
 
-// A picture blurred in light, row after row, over an area of `width` x
-// `height` pixels whose (x, y) is the picture's (x + dx, y + dy); white
-// paper beyond the picture. Holds 2r + 1 rows blurred across.
+// A picture blurred in light, row after row, over an area `width` pixels
+// wide whose (x, y) is the picture's (x + dx, y + dy); white paper beyond
+// the picture. Holds 2r + 1 rows blurred across.
 class BlurredRows {
 public:
-    BlurredRows(const RgbPicture& picture, int64_t dx, int64_t dy, int64_t width, int64_t height,
-                const std::vector<float>& kernel)
-        : picture_(picture), dx_(dx), dy_(dy), width_(width), height_(height), kernel_(kernel),
+    BlurredRows(const RgbPicture& picture, int64_t dx, int64_t dy, int64_t width, const std::vector<float>& kernel)
+        : picture_(picture), dx_(dx), dy_(dy), width_(width), kernel_(kernel),
           radius_(static_cast<int64_t>(kernel.size() / 2)),
           padded_(static_cast<std::size_t>((width + 2 * radius_) * 3)),
           across_(static_cast<std::size_t>(2 * radius_ + 1), std::vector<float>(static_cast<std::size_t>(width * 3))),
@@ -229,7 +228,7 @@ private:
     }
 
     const RgbPicture& picture_;
-    int64_t dx_, dy_, width_, height_;
+    int64_t dx_, dy_, width_;
     const std::vector<float>& kernel_;
     int64_t radius_;
     std::vector<float> padded_;
@@ -430,8 +429,8 @@ Comparison ComparePictures(const RgbPicture& print, const RgbPicture& reference,
     auto fromPaper = [&white](const Lab& lab) {
         return std::sqrt((lab.L - white.L) * (lab.L - white.L) + lab.a * lab.a + lab.b * lab.b);
     };
-    BlurredRows printRows(print, result.offsetX, result.offsetY, reference.width, reference.height, kernel);
-    BlurredRows referenceRows(reference, 0, 0, reference.width, reference.height, kernel);
+    BlurredRows printRows(print, result.offsetX, result.offsetY, reference.width, kernel);
+    BlurredRows referenceRows(reference, 0, 0, reference.width, kernel);
     Summary page, inked;
     for (int64_t y = 0; y < reference.height; ++y) {
         const float* p = printRows.Next();

@@ -40,7 +40,7 @@ public:
     void Codes(int plane, const unsigned char* bytes, std::size_t length, uint8_t* codes, std::size_t count) const;
     // Ten-plane entries: the level of input plane `plane` whose output planes
     // carry the codes `first` (plane) and `second` (plane + 5).
-    uint8_t SplitLevel(int plane, unsigned first, unsigned second) const { return inverse_[plane][first & 15][second & 15]; }
+    uint8_t SplitLevel(int plane, unsigned first, unsigned second) const { return inverse_[static_cast<std::size_t>(plane)][first & 15][second & 15]; }
 
 private:
     using ByteCodes = std::array<std::array<uint8_t, 8>, 256>;  // a byte's pixel codes
