@@ -24,7 +24,7 @@ FUZZ_PRINT_PACKAGES := libcups2-dev libjpeg-dev libtiff-dev
 # make fuzz: seconds per target, targets run at once, the targets.
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
-FUZZ_TARGETS ?= entry_points allocation_failures stream_decoder run_length raster_input
+FUZZ_TARGETS ?= entry_points allocation_failures stream_decoder run_length raster_input image_input
 
 .PHONY: all deps windows-deps fuzz-deps bench-deps build demo bench test test-release test-sanitize test-tsan test-windows fuzz clean
 

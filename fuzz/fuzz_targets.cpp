@@ -13,8 +13,10 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"run_length", &FuzzRunLength},
 #ifdef INKBAND_FUZZ_RASTER_INPUT
         {"raster_input", &FuzzRasterInput},
+        {"image_input", &FuzzImageInput},
 #else
         {"raster_input", nullptr},
+        {"image_input", nullptr},
 #endif
     };
     return kTargets;

@@ -32,12 +32,19 @@ int FuzzRunLength(const uint8_t* data, std::size_t size);
 // (raster_input_target.cpp has the format). Only where the print path is
 // built (Linux, with libcups).
 int FuzzRasterInput(const uint8_t* data, std::size_t size);
+
+// Image files through the image sources and their placement on the paper,
+// printed as inkband-print prints them: any PNG, JPEG or TIFF bytes, read
+// by libpng, libjpeg and libtiff (image_input_target.cpp has the format).
+// Only where the print path is built.
+int FuzzImageInput(const uint8_t* data, std::size_t size);
 #endif
 
 struct FuzzTarget {
     const char* name;  // also the corpus folder's name
-    // Null for a target this build does not have (raster_input outside the
-    // builds with the print path): its corpus is skipped.
+    // Null for a target this build does not have (raster_input and
+    // image_input outside the builds with the print path): its corpus is
+    // skipped.
     int (*run)(const uint8_t* data, std::size_t size);
 };
 

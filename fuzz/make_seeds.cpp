@@ -2,11 +2,14 @@
 // two-page and form-feed jobs, the refusals the tests check), the same jobs
 // with allocations failing, the streams those jobs send, lines for the
 // run-length coder and, where the print path is built, small rasters of
-// every kind libcups reads. Each file is named seed-<what>; reproducers of
+// every kind libcups reads and small PNG, JPEG and TIFF images of every
+// kind their sources read. Each file is named seed-<what>; reproducers of
 // findings sit beside them as finding-<what>.
 //
 //   inkband_fuzz_seeds CORPUS_FOLDER     (fuzz/corpus)
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,16 @@
 #ifdef INKBAND_FUZZ_RASTER_INPUT
 #include "printpath/sources/raster_format.h"
 #include "raster_input.h"
+#endif
+#ifdef INKBAND_FUZZ_IMAGE_INPUT
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+#include "image_input.h"
+#include "memory_file.h"
 #endif
 
 namespace inkband::fuzz {
@@ -478,6 +491,333 @@ std::vector<Seed> RasterSeeds() {
 }
 #endif
 
+#ifdef INKBAND_FUZZ_IMAGE_INPUT
+// A sample of an image's pattern: a ramp across, another down, each
+// channel its own, at `bits` per sample.
+unsigned PatternSample(uint32_t x, uint32_t y, unsigned channel, unsigned bits) {
+    const unsigned value = (x * 37 + y * 11 + channel * 85) & 0xFFFF;
+    return bits >= 16 ? value * 257 % 65536 : value % (1u << bits);
+}
+
+// Samples packed as the formats store rows: 16 bits big-endian (PNG) or
+// in this machine's order (TIFF), fewer than 8 bits from the high bit.
+void PackSamples(Bytes& row, const std::vector<unsigned>& samples, unsigned bits, bool bigEndian) {
+    if (bits == 16) {
+        for (unsigned sample : samples) {
+            const uint16_t wide = static_cast<uint16_t>(sample);
+            if (bigEndian) {
+                row.push_back(static_cast<uint8_t>(wide >> 8));
+                row.push_back(static_cast<uint8_t>(wide));
+            } else {
+                uint8_t pair[2];
+                std::memcpy(pair, &wide, 2);
+                row.insert(row.end(), pair, pair + 2);
+            }
+        }
+        return;
+    }
+    unsigned filled = 0;
+    for (unsigned sample : samples) {
+        if (filled % 8 == 0) row.push_back(0);
+        row.back() = static_cast<uint8_t>(row.back() | sample << (8 - bits - filled % 8));
+        filled += bits;
+    }
+}
+
+struct PngImage {
+    int colourType;
+    unsigned depth;
+    uint32_t width, height;
+    bool interlaced = false;
+    uint32_t dpi = 0;
+    bool transparency = false;  // a tRNS chunk: palette alphas, or a grey or RGB colour
+};
+
+void AppendPngBytes(png_structp png, png_bytep bytes, png_size_t length) {
+    auto* image = static_cast<Bytes*>(png_get_io_ptr(png));
+    image->insert(image->end(), bytes, bytes + length);
+}
+
+void FlushNothing(png_structp) {}
+
+Bytes PngBytes(const PngImage& image) {
+    Bytes bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendPngBytes, FlushNothing);
+    png_set_IHDR(png, info, image.width, image.height, static_cast<int>(image.depth), image.colourType,
+                 image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const unsigned colours = 1u << image.depth;
+    if (image.colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette;
+        for (unsigned i = 0; i < colours; ++i) {
+            palette.push_back({static_cast<png_byte>(i * 255 / (colours - 1)), static_cast<png_byte>(255 - i * 40),
+                               static_cast<png_byte>(i * 97)});
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
+    if (image.transparency) {
+        std::vector<png_byte> alphas;
+        for (unsigned i = 0; i < colours; ++i) alphas.push_back(static_cast<png_byte>(i * 255 / (colours - 1)));
+        png_color_16 colour{};
+        colour.gray = colour.red = colour.green = colour.blue = 0;
+        if (image.colourType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+        } else {
+            png_set_tRNS(png, info, nullptr, 0, &colour);
+        }
+    }
+    if (image.dpi != 0) {
+        const auto perMetre = static_cast<png_uint_32>(image.dpi / 0.0254 + 0.5);
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    const unsigned channels = image.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                              : image.colourType == PNG_COLOR_TYPE_RGB       ? 3
+                              : image.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                                                                             : 1;
+    std::vector<Bytes> rows(image.height);
+    std::vector<png_bytep> pointers;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        std::vector<unsigned> samples;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            for (unsigned c = 0; c < channels; ++c) samples.push_back(PatternSample(x, y, c, image.depth));
+        }
+        PackSamples(rows[y], samples, image.depth, true);
+        pointers.push_back(rows[y].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+struct JpegImage {
+    int components;  // 1, 3 or 4 (CMYK, as Adobe writes it)
+    uint32_t width, height;
+    bool progressive = false;
+    bool ycck = false;       // four components stored as YCCK
+    uint16_t density = 0;    // with its unit: 1 per inch, 2 per centimetre
+    uint8_t unit = 0;
+};
+
+Bytes JpegBytes(const JpegImage& image) {
+    jpeg_compress_struct jpeg{};
+    jpeg_error_mgr errors{};
+    jpeg.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&jpeg);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&jpeg, &buffer, &length);
+    jpeg.image_width = image.width;
+    jpeg.image_height = image.height;
+    jpeg.input_components = image.components;
+    jpeg.in_color_space = image.components == 1 ? JCS_GRAYSCALE : image.components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&jpeg);
+    jpeg_set_quality(&jpeg, 75, TRUE);
+    if (image.ycck) jpeg_set_colorspace(&jpeg, JCS_YCCK);
+    if (image.progressive) jpeg_simple_progression(&jpeg);
+    jpeg.density_unit = image.unit;
+    jpeg.X_density = jpeg.Y_density = image.density;
+    jpeg_start_compress(&jpeg, TRUE);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        Bytes row;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            for (int c = 0; c < image.components; ++c) {
+                row.push_back(static_cast<uint8_t>(PatternSample(x, y, static_cast<unsigned>(c), 8)));
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&jpeg, rows, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    Bytes bytes(buffer, buffer + length);
+    std::free(buffer);
+    return bytes;
+}
+
+struct TiffImage {
+    uint32_t width, height;
+    uint16_t samples, bits, photometric;
+    bool alpha = false;  // the last sample is associated alpha
+    bool tiled = false;  // 16 x 16 tiles, else strips of 8 rows (16 for JPEG)
+    uint16_t compression = COMPRESSION_NONE;  // JPEG with YCbCr: written from RGB
+    bool planar = false;  // each sample in a plane of its own (strips only)
+};
+
+// The images as one TIFF file, in this machine's byte order or big-endian.
+Bytes TiffBytes(const std::vector<TiffImage>& images, bool bigEndian, float dpi) {
+    const MemoryFile file;
+    TIFF* tiff = TIFFFdOpen(dup(file.fd()), "seed.tif", bigEndian ? "wb" : "wl");
+    for (const TiffImage& image : images) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.samples);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, image.bits);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.photometric);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, image.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, image.compression);
+        const bool jpeg = image.compression == COMPRESSION_JPEG;
+        if (jpeg && image.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        if (image.alpha) {
+            const uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA};
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        std::vector<uint16_t> map(std::size_t{1} << image.bits);
+        if (image.photometric == PHOTOMETRIC_PALETTE) {
+            for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint16_t>(i * 65535 / (map.size() - 1));
+            TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        }
+        if (dpi > 0) {
+            TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi);
+            TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi);
+            TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        }
+        // A row's samples, all of them or one plane's.
+        const auto row = [&](uint32_t y, uint32_t x0, uint32_t count, int plane = -1) {
+            std::vector<unsigned> samples;
+            for (uint32_t x = x0; x < x0 + count; ++x) {
+                for (unsigned c = 0; c < image.samples; ++c) {
+                    if (plane >= 0 && c != static_cast<unsigned>(plane)) continue;
+                    samples.push_back(x < image.width && y < image.height ? PatternSample(x, y, c, image.bits) : 0);
+                }
+            }
+            Bytes bytes;
+            PackSamples(bytes, samples, image.bits, false);
+            return bytes;
+        };
+        if (image.tiled) {
+            constexpr uint32_t kTile = 16;
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
+            for (uint32_t ty = 0; ty < image.height; ty += kTile) {
+                for (uint32_t tx = 0; tx < image.width; tx += kTile) {
+                    Bytes tile;
+                    for (uint32_t y = ty; y < ty + kTile; ++y) {
+                        const Bytes part = row(y, tx, kTile);
+                        tile.insert(tile.end(), part.begin(), part.end());
+                    }
+                    TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
+                }
+            }
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, jpeg ? 16u : 8u);
+            for (int plane = image.planar ? 0 : -1; plane < (image.planar ? image.samples : 0); ++plane) {
+                for (uint32_t y = 0; y < image.height; ++y) {
+                    Bytes bytes = row(y, 0, image.width, plane);
+                    TIFFWriteScanline(tiff, bytes.data(), y, static_cast<uint16_t>(std::max(plane, 0)));
+                }
+            }
+        }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    return file.Bytes();
+}
+
+std::vector<Seed> ImageSeeds() {
+    std::vector<Seed> seeds;
+    struct Paper {
+        uint32_t width, height, dpi;
+    };
+    const Paper portrait{120, 170, 96}, landscape{170, 120, 96}, square{64, 64, 300};
+    const auto add = [&](const std::string& name, char letter, const Paper& paper, bool fit, bool turn,
+                         const Bytes& image, bool formFeed = false, bool dither = false) {
+        ImageInput input;
+        input.entry = EntryIndex(letter);
+        input.formFeed = formFeed;
+        input.halftone = dither ? printpath::Halftone::kOrderedDither : printpath::Halftone::kErrorDiffusion;
+        input.fit = fit;
+        input.turn = turn;
+        input.dpi = paper.dpi;
+        input.pageWidth = paper.width;
+        input.pageHeight = paper.height;
+        input.image = image;
+        seeds.push_back({"seed-" + name, WriteImageInput(input)});
+    };
+
+    // PNG: every colour type and depth, transparency, resolution, interlace.
+    add("png-grey8-landscape-on-portrait-turned-entry-a", 'A', portrait, true, true,
+        PngBytes({PNG_COLOR_TYPE_GRAY, 8, 24, 16}));
+    add("png-grey1-actual-size-entry-k", 'K', landscape, false, true, PngBytes({PNG_COLOR_TYPE_GRAY, 1, 33, 9, false, 72}));
+    add("png-grey4-with-transparent-black-entry-c", 'C', square, true, true,
+        PngBytes({PNG_COLOR_TYPE_GRAY, 4, 10, 10, false, 0, true}));
+    add("png-grey16-entry-d-dither", 'D', portrait, true, false, PngBytes({PNG_COLOR_TYPE_GRAY, 16, 12, 20}), false, true);
+    add("png-grey-alpha8-entry-e", 'E', square, false, true, PngBytes({PNG_COLOR_TYPE_GRAY_ALPHA, 8, 20, 20, false, 150}));
+    add("png-palette2-with-alphas-entry-b", 'B', landscape, true, true,
+        PngBytes({PNG_COLOR_TYPE_PALETTE, 2, 17, 11, false, 0, true}));
+    add("png-palette8-entry-h-form-feed", 'H', portrait, true, true, PngBytes({PNG_COLOR_TYPE_PALETTE, 8, 30, 40}), true);
+    add("png-rgb8-portrait-on-landscape-not-turned-entry-g", 'G', landscape, true, false,
+        PngBytes({PNG_COLOR_TYPE_RGB, 8, 14, 30}));
+    add("png-rgb16-actual-size-entry-l", 'L', portrait, false, true, PngBytes({PNG_COLOR_TYPE_RGB, 16, 16, 12, false, 200}));
+    add("png-rgba8-entry-n", 'N', landscape, true, true, PngBytes({PNG_COLOR_TYPE_RGB_ALPHA, 8, 25, 15}));
+    add("png-interlaced-rgb8-entry-f", 'F', square, true, true, PngBytes({PNG_COLOR_TYPE_RGB, 8, 21, 13, true}));
+    add("png-interlaced-grey2-turned-entry-m", 'M', portrait, false, true, PngBytes({PNG_COLOR_TYPE_GRAY, 2, 40, 9, true, 48}));
+
+    // JPEG: grey, colour, CMYK and YCCK as Adobe writes them, progressive,
+    // a resolution per inch and per centimetre, sizes that end inside a block.
+    add("jpeg-grey-entry-a", 'A', portrait, true, true, JpegBytes({1, 19, 23}));
+    add("jpeg-rgb-150dpi-actual-size-entry-b", 'B', landscape, false, true, JpegBytes({3, 33, 17, false, false, 150, 1}));
+    add("jpeg-rgb-per-centimetre-entry-g-dither", 'G', square, false, false, JpegBytes({3, 13, 7, false, false, 40, 2}),
+        false, true);
+    add("jpeg-cmyk-entry-n", 'N', portrait, true, true, JpegBytes({4, 24, 24}));
+    add("jpeg-ycck-entry-l-form-feed", 'L', landscape, true, true, JpegBytes({4, 18, 26, false, true}), true);
+    add("jpeg-progressive-rgb-turned-entry-h", 'H', portrait, true, true, JpegBytes({3, 40, 22, true}));
+    add("jpeg-progressive-grey-entry-k", 'K', square, true, true, JpegBytes({1, 9, 31, true}));
+
+    // TIFF: strips and tiles, 1 to 16 bits, grey, palette, RGB with alpha,
+    // compressed, both byte orders, several images in one file.
+    const TiffImage rgbStrips{20, 30, 3, 8, PHOTOMETRIC_RGB};
+    const TiffImage rgbTiles{40, 20, 3, 8, PHOTOMETRIC_RGB, false, true};
+    const TiffImage bilevel{37, 12, 1, 1, PHOTOMETRIC_MINISWHITE};
+    const TiffImage grey{15, 15, 1, 8, PHOTOMETRIC_MINISBLACK};
+    add("tiff-rgb8-strips-entry-b", 'B', portrait, true, true, TiffBytes({rgbStrips}, false, 0));
+    add("tiff-rgb8-tiles-big-endian-entry-n", 'N', landscape, true, true, TiffBytes({rgbTiles}, true, 150));
+    add("tiff-bilevel-actual-size-entry-k", 'K', portrait, false, true, TiffBytes({bilevel}, false, 72));
+    add("tiff-grey8-entry-a", 'A', square, true, true, TiffBytes({grey}, true, 0));
+    add("tiff-palette4-entry-e", 'E', square, true, false, TiffBytes({{9, 14, 1, 4, PHOTOMETRIC_PALETTE}}, false, 0));
+    add("tiff-rgba8-entry-g", 'G', landscape, true, true,
+        TiffBytes({{12, 12, 4, 8, PHOTOMETRIC_RGB, true}}, false, 0));
+    add("tiff-rgb16-big-endian-entry-l", 'L', portrait, false, true, TiffBytes({{10, 6, 3, 16, PHOTOMETRIC_RGB}}, true, 96));
+    add("tiff-lzw-and-deflate-entry-h", 'H', portrait, true, true,
+        TiffBytes({{30, 18, 3, 8, PHOTOMETRIC_RGB, false, false, COMPRESSION_LZW},
+                   {18, 30, 1, 8, PHOTOMETRIC_MINISBLACK, false, true, COMPRESSION_ADOBE_DEFLATE}},
+                  false, 0));
+    add("tiff-planar-rgb-packbits-entry-f", 'F', landscape, true, true,
+        TiffBytes({{23, 11, 3, 8, PHOTOMETRIC_RGB, false, false, COMPRESSION_PACKBITS, true}}, false, 0));
+    add("tiff-jpeg-ycbcr-entry-m", 'M', portrait, true, true,
+        TiffBytes({{32, 20, 3, 8, PHOTOMETRIC_YCBCR, false, false, COMPRESSION_JPEG}}, false, 0));
+    add("tiff-four-images-form-feed-entry-c", 'C', landscape, true, true,
+        TiffBytes({rgbStrips, bilevel, rgbTiles, grey}, false, 200), true);
+    add("tiff-thirteen-images-past-the-budget", 'D', square, true, true,
+        TiffBytes(std::vector<TiffImage>(13, {4, 4, 1, 8, PHOTOMETRIC_MINISBLACK}), false, 0));
+
+    // Refused or printing nothing: cut images, a header claiming more pixels
+    // than an input may cost, a file that is no image, settings that select
+    // no mode.
+    const auto firstHalf = [](const Bytes& whole) {
+        return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    };
+    add("png-cut-inside-its-pixels", 'B', portrait, true, true, firstHalf(PngBytes({PNG_COLOR_TYPE_RGB, 8, 30, 30})));
+    add("jpeg-cut-inside-its-pixels", 'B', portrait, true, true, firstHalf(JpegBytes({3, 48, 48})));
+    const Bytes wholeTiff = TiffBytes({rgbStrips, grey}, false, 0);
+    add("tiff-cut-inside-its-second-image", 'B', portrait, true, true,
+        Bytes(wholeTiff.begin(), wholeTiff.end() - 200));
+    add("png-interlaced-claiming-two-million-pixels", 'A', square, true, true,
+        PngBytes({PNG_COLOR_TYPE_GRAY, 1, 1500, 1500, true}));
+    const std::string pdf = "%PDF-1.4\n";
+    add("not-an-image", 'A', square, true, true, Bytes(pdf.begin(), pdf.end()));
+    ImageInput noMode;
+    noMode.entry = 14;
+    const Bytes small = PngBytes({PNG_COLOR_TYPE_GRAY, 8, 4, 4});
+    noMode.image = small;
+    seeds.push_back({"seed-settings-select-no-mode", WriteImageInput(noMode)});
+    return seeds;
+}
+#endif
+
 bool Write(const fs::path& folder, const std::vector<Seed>& seeds) {
     std::error_code error;
     fs::create_directories(folder, error);
@@ -510,6 +850,9 @@ int main(int argc, char** argv) {
                          Write(folder / "run_length", RunLengthSeeds());
 #ifdef INKBAND_FUZZ_RASTER_INPUT
     if (written && !Write(folder / "raster_input", RasterSeeds())) return 1;
+#endif
+#ifdef INKBAND_FUZZ_IMAGE_INPUT
+    if (written && !Write(folder / "image_input", ImageSeeds())) return 1;
 #endif
     return written ? 0 : 1;
 }

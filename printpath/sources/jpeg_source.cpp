@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace inkband::printpath {
 
@@ -35,12 +36,23 @@ extern "C" void OnError(j_common_ptr common) {
     std::longjmp(reader->failed, 1);
 }
 
-extern "C" void OnMessage(j_common_ptr, int) {}
+// Warnings pass unsaid, but for the data ending before the last row of
+// blocks of a scan: libjpeg would print the rest as grey, so that is an
+// error. (A file whose end marker alone is missing reads whole.)
+extern "C" void OnMessage(j_common_ptr common, int level) {
+    if (level != -1 || common->err->msg_code != JWRN_JPEG_EOF || !common->is_decompressor) return;
+    const auto* jpeg = reinterpret_cast<const jpeg_decompress_struct*>(common);
+    if (jpeg->input_iMCU_row + 1 < jpeg->total_iMCU_rows) OnError(common);
+}
 
-// Reads the header and starts the decompression; false on a libjpeg
-// error. No object with a destructor lives across the setjmp.
+// Sets up the decompression from the file, reads the header and starts;
+// false on a libjpeg error (even in setting up, which allocates). No object
+// with a destructor lives across the setjmp.
 bool Start(JpegSource::Reader& reader, uint32_t& xdpi, uint32_t& ydpi) {
     if (setjmp(reader.failed)) return false;
+    reader.started = true;  // destroying is sound from any point of creating
+    jpeg_create_decompress(&reader.jpeg);
+    jpeg_stdio_src(&reader.jpeg, reader.file);
     jpeg_read_header(&reader.jpeg, TRUE);
     const J_COLOR_SPACE space = reader.jpeg.jpeg_color_space;
     if (space == JCS_GRAYSCALE) {
@@ -89,9 +101,6 @@ SourceStatus JpegSource::NextPage(PageFormat& format) {
     reader.errors.error_exit = OnError;
     reader.errors.emit_message = OnMessage;
     reader.jpeg.client_data = &reader;
-    jpeg_create_decompress(&reader.jpeg);
-    reader.started = true;
-    jpeg_stdio_src(&reader.jpeg, reader.file);
     uint32_t xdpi = 0, ydpi = 0;
     if (!Start(reader, xdpi, ydpi)) return Fail(name_ + " is a broken JPEG image (" + reader.message + ")");
     const uint32_t width = reader.jpeg.output_width;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +13,12 @@ namespace inkband::printpath {
 
 namespace {
 
-constexpr uint32_t kBandRows = 64;  // rows read at a time
+constexpr uint32_t kBandRows = 64;  // rows read at a time, but for wide images
+// A band holds no more than this (fewer rows of a wide image), and an image
+// is at most as wide as libpng takes a PNG image: a few bytes of a
+// directory may claim any width.
+constexpr std::size_t kMaxBandBytes = std::size_t{16} << 20;
+constexpr uint32_t kMaxWidth = 1000000;
 
 // libtiff reports through handlers of the whole process; the last error is
 // kept for the message of the call that failed.
@@ -27,6 +33,12 @@ extern "C" void OnTiffError(const char* module, const char* format, va_list argu
 
 extern "C" void OnTiffWarning(const char*, const char*, va_list) {}
 
+// A resolution in whole dots per inch, held to the largest a uint32_t
+// holds (a directory may state any float).
+uint32_t WholeDpi(double perInch) {
+    return perInch < 4294967295.0 ? static_cast<uint32_t>(perInch + 0.5) : UINT32_MAX;
+}
+
 // Lays a colour on white paper by its alpha.
 inline unsigned char OnWhite(uint32_t value, uint32_t alpha) {
     return static_cast<unsigned char>((value * alpha + 255u * (255u - alpha) + 127u) / 255u);
@@ -38,7 +50,8 @@ struct TiffSource::Reader {
     TIFF* tiff = nullptr;
     TIFFRGBAImage image{};
     bool imageBegun = false;
-    std::vector<uint32_t> band;  // kBandRows rows of ABGR pixels
+    std::vector<uint32_t> band;  // bandCapacity rows of ABGR pixels
+    uint32_t bandCapacity = 0;
     uint32_t bandFirst = 0;      // the band's first row
     uint32_t bandRows = 0;
 
@@ -79,7 +92,9 @@ SourceStatus TiffSource::NextPage(PageFormat& format) {
     Reader& reader = *reader_;
     ++page_;
     char problem[1024] = {};
-    if (!TIFFRGBAImageOK(reader.tiff, problem) || !TIFFRGBAImageBegin(&reader.image, reader.tiff, 0, problem)) {
+    // Stopping on errors: a strip or tile that cannot be read fails its
+    // rows, rather than leaving them as the last one read left the buffer.
+    if (!TIFFRGBAImageOK(reader.tiff, problem) || !TIFFRGBAImageBegin(&reader.image, reader.tiff, 1, problem)) {
         return Fail(name_ + ": image " + std::to_string(page_) + " cannot be read (" + problem + ")");
     }
     reader.imageBegun = true;
@@ -87,6 +102,10 @@ SourceStatus TiffSource::NextPage(PageFormat& format) {
     const uint32_t width = reader.image.width;
     const uint32_t height = reader.image.height;
     if (width == 0 || height == 0) return Fail(name_ + ": image " + std::to_string(page_) + " has no pixels");
+    if (width > kMaxWidth) {
+        return Fail(name_ + ": image " + std::to_string(page_) + " is " + std::to_string(width) +
+                    " pixels wide; at most " + std::to_string(kMaxWidth) + " are taken");
+    }
     float xres = 0, yres = 0;
     uint16_t unit = RESUNIT_INCH;
     TIFFGetFieldDefaulted(reader.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -94,10 +113,12 @@ SourceStatus TiffSource::NextPage(PageFormat& format) {
     if (TIFFGetField(reader.tiff, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(reader.tiff, TIFFTAG_YRESOLUTION, &yres) &&
         xres > 0 && yres > 0 && unit != RESUNIT_NONE) {
         const double perInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
-        xdpi = static_cast<uint32_t>(xres * perInch + 0.5);
-        ydpi = static_cast<uint32_t>(yres * perInch + 0.5);
+        xdpi = WholeDpi(xres * perInch);
+        ydpi = WholeDpi(yres * perInch);
     }
-    reader.band.assign(std::size_t{width} * kBandRows, 0);
+    reader.bandCapacity = static_cast<uint32_t>(
+        std::clamp<std::size_t>(kMaxBandBytes / (std::size_t{width} * sizeof(uint32_t)), 1, kBandRows));
+    reader.band.assign(std::size_t{width} * reader.bandCapacity, 0);
     reader.bandFirst = 0;
     reader.bandRows = 0;
     format_ = ChunkyFormat(ColourSpace::kSRGB, 8, width, height, xdpi, ydpi);
@@ -112,7 +133,7 @@ bool TiffSource::ReadLine(unsigned char* line) {
     const uint32_t width = format_.width;
     if (line_ >= reader.bandFirst + reader.bandRows) {
         reader.bandFirst = line_;
-        reader.bandRows = std::min(kBandRows, format_.height - line_);
+        reader.bandRows = std::min(reader.bandCapacity, format_.height - line_);
         reader.image.row_offset = static_cast<int>(line_);
         reader.image.col_offset = 0;
         lastError[0] = '\0';

@@ -2,7 +2,7 @@
 // libtiff a band of rows at a time (whatever its layout: strips or tiles,
 // any photometric interpretation libtiff turns into RGBA) as 8-bit sRGB,
 // transparency laid on white paper, the image's own resolution when it
-// states one.
+// states one. Images up to 1,000,000 pixels wide, as libpng takes PNGs.
 #pragma once
 
 #include <memory>

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include <jpeglib.h>
@@ -420,7 +421,7 @@ void WriteJpegRows(const std::string& path, int components, uint32_t width, uint
 }
 
 void WriteJpeg(const std::string& path, int components, const std::vector<unsigned char>& pixel, uint32_t width,
-               uint32_t height, uint16_t density, uint8_t unit) {
+               uint32_t height, uint16_t density, uint8_t unit, bool noisy) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct jpeg{};
     jpeg_error_mgr errors{};
@@ -438,8 +439,13 @@ void WriteJpeg(const std::string& path, int components, const std::vector<unsign
     jpeg_start_compress(&jpeg, TRUE);
     std::vector<unsigned char> row;
     for (uint32_t x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+    std::minstd_rand random(7);
     for (uint32_t y = 0; y < height; ++y) {
-        JSAMPROW rows[1] = {row.data()};
+        std::vector<unsigned char> samples = row;
+        if (noisy) {
+            for (unsigned char& sample : samples) sample = static_cast<unsigned char>(sample + random() % 64);
+        }
+        JSAMPROW rows[1] = {samples.data()};
         jpeg_write_scanlines(&jpeg, rows, 1);
     }
     jpeg_finish_compress(&jpeg);

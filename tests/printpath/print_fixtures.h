@@ -138,9 +138,11 @@ void WriteJpegRows(const std::string& path, int components, uint32_t width, uint
 
 // A JPEG of `width` x `height` pixels of one colour (`components` 1, 3 or
 // 4 samples a pixel: grey, RGB, CMYK), at the best quality, with a JFIF
-// density of `density` in `unit` (1 inch, 2 centimetre).
+// density of `density` in `unit` (1 inch, 2 centimetre). With `noisy`,
+// each sample is the colour's plus noise, so that every row of blocks
+// takes many bytes.
 void WriteJpeg(const std::string& path, int components, const std::vector<unsigned char>& pixel, uint32_t width,
-               uint32_t height, uint16_t density, uint8_t unit);
+               uint32_t height, uint16_t density, uint8_t unit, bool noisy = false);
 
 // One image of a TIFF file as written by libtiff.
 struct TiffImage {

@@ -626,17 +626,34 @@ TEST(Jpeg, GreyRgbAndCmykReadAsGreyOrRgbWithTheirResolution) {
         }
         EXPECT_EQ(source.NextPage(format), printpath::SourceStatus::kEnd);
     }
-    // A JPEG cut short, and one that is none, are named.
-    WriteJpeg(folder + "/whole.jpg", 3, {1, 2, 3}, 64, 64, 72, 1);
+    // A JPEG cut short in its header or its pixels is named (libjpeg alone
+    // would print the rows after the cut grey); one that lacks only its end
+    // marker reads whole.
+    WriteJpeg(folder + "/whole.jpg", 3, {1, 2, 3}, 64, 64, 72, 1, true);
     const std::string whole = ReadFile(folder + "/whole.jpg");
-    WriteFile(folder + "/cut.jpg", whole.substr(0, 300));
-    printpath::JpegSource cut(folder + "/cut.jpg");
+    const struct {
+        const char* name;
+        std::size_t length;
+        bool fails;
+    } cuts[] = {
+        {"in_its_header", 300, true},
+        {"in_its_pixels", whole.size() / 2, true},
+        {"before_its_end_marker", whole.size() - 2, false},
+    };
     PageFormat format;
-    bool failed = cut.NextPage(format) != printpath::SourceStatus::kPage;
     std::vector<unsigned char> line(64 * 3);
-    for (uint32_t y = 0; y < 64 && !failed; ++y) failed = !cut.ReadLine(line.data());
-    EXPECT_TRUE(failed);
-    EXPECT_NE(cut.error().find("cut.jpg is a broken JPEG image"), std::string::npos) << cut.error();
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/cut_" + c.name + ".jpg";
+        WriteFile(path, whole.substr(0, c.length));
+        printpath::JpegSource cut(path);
+        bool failed = cut.NextPage(format) != printpath::SourceStatus::kPage;
+        for (uint32_t y = 0; y < 64 && !failed; ++y) failed = !cut.ReadLine(line.data());
+        EXPECT_EQ(failed, c.fails) << cut.error();
+        if (c.fails) {
+            EXPECT_NE(cut.error().find(path + " is a broken JPEG image"), std::string::npos) << cut.error();
+        }
+    }
     WriteFile(folder + "/none.jpg", "not a JPEG");
     printpath::JpegSource none(folder + "/none.jpg");
     EXPECT_EQ(none.NextPage(format), printpath::SourceStatus::kError);
@@ -719,6 +736,129 @@ TEST(Tiff, EveryImageAPageOfRgbOnWhitePaper) {
     printpath::TiffSource missing(folder + "/missing.tif");
     EXPECT_EQ(missing.NextPage(format), printpath::SourceStatus::kError);
     EXPECT_EQ(missing.error(), "cannot read " + folder + "/missing.tif: No such file or directory");
+}
+
+// An image too wide for a band of 64 rows is read in bands of fewer; one
+// wider than any taken is named before anything is held for it (a few
+// bytes of a directory may claim four billion pixels).
+TEST(Tiff, WideImagesReadInNarrowerBandsAndTooWideOnesAreNamed) {
+    const std::string folder = TestFolder("stages-tiff-wide");
+    // 1-bit black and white, 300,000 pixels wide: a byte of 0x0F or 0xF0 by
+    // the row, so that rows of the bands alternate.
+    const uint32_t width = 300000, height = 40;
+    const auto row = [](uint32_t y) { return std::vector<unsigned char>(width / 8, y % 3 == 0 ? 0x0F : 0xF0); };
+    WriteTiff(folder + "/wide.tif", {TiffImage{width, height, 1, 1, PHOTOMETRIC_MINISBLACK, false, false, row}}, 0);
+    printpath::TiffSource wide(folder + "/wide.tif");
+    PageFormat format;
+    ASSERT_EQ(wide.NextPage(format), printpath::SourceStatus::kPage) << wide.error();
+    ASSERT_EQ(format.width, width);
+    std::vector<unsigned char> line(format.bytesPerLine);
+    for (uint32_t y = 0; y < height; ++y) {
+        ASSERT_TRUE(wide.ReadLine(line.data())) << wide.error();
+        const unsigned char first = y % 3 == 0 ? 0 : 255;  // the first pixel of each group of eight
+        for (uint32_t x : {0u, 3u, 4u, 7u, width - 8, width - 1}) {
+            const unsigned char expected = (x % 8 < 4) == (first == 0) ? 0 : 255;
+            ASSERT_EQ(line[3 * x], expected) << "pixel " << x << " of row " << y;
+            ASSERT_EQ(line[3 * x + 2], expected) << "pixel " << x << " of row " << y;
+        }
+    }
+    EXPECT_EQ(wide.NextPage(format), printpath::SourceStatus::kEnd);
+
+    // The same file claiming 4,294,967,295 pixels a row: its directory's
+    // width entry (tag 256, a 32-bit number, one of them) changed.
+    std::string bytes = ReadFile(folder + "/wide.tif");
+    const uint16_t entry[4] = {256, TIFF_LONG, 1, 0};
+    std::string widthEntry(12, '\0');
+    std::memcpy(widthEntry.data(), entry, 8);
+    std::memcpy(widthEntry.data() + 8, &width, 4);
+    const std::size_t at = bytes.find(widthEntry);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 8, 4, std::string(4, '\xFF'));
+    WriteFile(folder + "/too_wide.tif", bytes);
+    printpath::TiffSource tooWide(folder + "/too_wide.tif");
+    EXPECT_EQ(tooWide.NextPage(format), printpath::SourceStatus::kError);
+    EXPECT_EQ(tooWide.error(), folder + "/too_wide.tif: image 1 is 4294967295 pixels wide; at most 1000000 are taken");
+}
+
+// A strip that cannot be read (here one that lies past the file's end)
+// fails its rows, named, rather than printing what was read before it.
+TEST(Tiff, AStripThatCannotBeReadIsNamed) {
+    const std::string folder = TestFolder("stages-tiff-strip");
+    const auto grey = [](uint32_t y) { return std::vector<unsigned char>(64, static_cast<unsigned char>(y)); };
+    WriteTiff(folder + "/whole.tif", {TiffImage{64, 64, 1, 8, PHOTOMETRIC_MINISBLACK, false, false, grey}}, 0);
+    // The directory (this machine's byte order): its StripOffsets entry
+    // (tag 273) points at the eight strips' offsets; the sixth is moved out.
+    std::string bytes = ReadFile(folder + "/whole.tif");
+    const auto number = [&](std::size_t at, std::size_t size) {
+        uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, size);
+        return value;
+    };
+    const uint32_t directory = number(4, 4);
+    uint32_t offsets = 0;
+    for (uint32_t i = 0; i < number(directory, 2); ++i) {
+        const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+        if (number(entry, 2) == TIFFTAG_STRIPOFFSETS && number(entry + 4, 4) == 8) offsets = number(entry + 8, 4);
+    }
+    ASSERT_NE(offsets, 0u);
+    const uint32_t pastTheEnd = 0x7FFFFFF0;
+    bytes.replace(offsets + 4 * 5, 4, std::string(reinterpret_cast<const char*>(&pastTheEnd), 4));
+    WriteFile(folder + "/strip_past_the_end.tif", bytes);
+
+    printpath::TiffSource source(folder + "/strip_past_the_end.tif");
+    PageFormat format;
+    ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+    std::vector<unsigned char> line(format.bytesPerLine);
+    uint32_t rows = 0;
+    while (rows < format.height && source.ReadLine(line.data())) {
+        EXPECT_EQ(line[0], rows) << "row " << rows;
+        ++rows;
+    }
+    EXPECT_LT(rows, 40u);  // the sixth strip is rows 40 to 47
+    EXPECT_NE(source.error().find("strip_past_the_end.tif is a broken TIFF image at row"), std::string::npos)
+        << source.error();
+}
+
+// A TIFF's resolution is a fraction, which libtiff gives as a float:
+// whole dots per inch, held to the largest a page format holds; one that
+// rounds to nothing is none.
+TEST(Tiff, ResolutionsAsWholeDotsPerInch) {
+    const std::string folder = TestFolder("stages-tiff-dpi");
+    WriteTiff(folder + "/72.tif", {TiffImage{2, 2, 1, 8, PHOTOMETRIC_MINISBLACK, false, false,
+                                             [](uint32_t) { return std::vector<unsigned char>{0, 255}; }}},
+              72);
+    const std::string written = ReadFile(folder + "/72.tif");
+    const auto fraction = [](uint32_t numerator, uint32_t denominator) {
+        const uint32_t both[2] = {numerator, denominator};
+        return std::string(reinterpret_cast<const char*>(both), 8);
+    };
+    const struct {
+        const char* name;
+        uint32_t numerator, denominator;
+        uint32_t expected;
+    } cases[] = {
+        {"rounded", 2992, 20, 150},
+        // 4294967295 is 4294967296 as a float: past what a uint32_t holds.
+        {"largest", 4294967295u, 1, 4294967295u},
+        {"less_than_half", 1, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both resolutions are the fraction 72 / 1.
+        std::string bytes = written;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t at = bytes.find(fraction(72, 1));
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, 8, fraction(c.numerator, c.denominator));
+        }
+        const std::string path = folder + "/" + c.name + ".tif";
+        WriteFile(path, bytes);
+        printpath::TiffSource source(path);
+        PageFormat format;
+        ASSERT_EQ(source.NextPage(format), printpath::SourceStatus::kPage) << source.error();
+        EXPECT_EQ(format.xdpi, c.expected);
+        EXPECT_EQ(format.ydpi, c.expected);
+    }
 }
 
 // A 2 x 2 image of four greys laid on a 10 x 6 page.
