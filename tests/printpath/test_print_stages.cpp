@@ -311,6 +311,129 @@ TEST(Levels, DitherThresholdsAreEachValueOnce) {
     for (int count : seen) EXPECT_EQ(count, 1);
 }
 
+// The error diffusion the stage must equal pixel for pixel, written plainly:
+// serpentine Floyd-Steinberg over the span from the first to the last pixel
+// with ink in any plane given, in 1/4096 level steps for the value and the
+// error that arrives, 1/256 steps (rounded down) for the error a pixel
+// leaves; what would land outside the span is dropped, paper and full ink
+// take and pass none, and a plane left out keeps its error for later.
+class PlainDiffusion {
+public:
+    PlainDiffusion(const std::vector<int>& levels, uint32_t width)
+        : levels_(levels), width_(static_cast<int32_t>(width)), errors_(levels.size(), std::vector<int32_t>(width, 0)) {}
+
+    void Reduce(const std::vector<const unsigned char*>& tones, std::vector<std::vector<unsigned char>>& levels) {
+        int32_t first = width_, last = -1;
+        for (const unsigned char* plane : tones) {
+            for (int32_t x = 0; plane != nullptr && x < width_; ++x) {
+                if (plane[x] != 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        for (std::size_t p = 0; p < tones.size(); ++p) {
+            if (tones[p] == nullptr) continue;
+            const int32_t top = levels_[p] - 1;
+            std::vector<int32_t> next(static_cast<std::size_t>(width_), 0);
+            levels[p].assign(static_cast<std::size_t>(width_), 0);
+            const int32_t n = last - first + 1;
+            int32_t ahead = 0;
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t x = leftToRight_ ? first + k : last - k;
+                const int32_t step = leftToRight_ ? 1 : -1;
+                const int32_t tone = tones[p][x];
+                const int32_t value = (tone * top * 256 + 127) / 255;  // 1/256 level steps
+                int32_t level = 0, error = 0;
+                if (tone == 0 || tone == 255) {
+                    level = value / 256;
+                } else {
+                    const int32_t want = value * 16 + errors_[p][static_cast<std::size_t>(x)] + ahead;
+                    level = std::clamp(FloorDiv(want + 2048, 4096), 0, top);
+                    error = FloorDiv(want - level * 4096, 16);
+                }
+                levels[p][static_cast<std::size_t>(x)] = static_cast<unsigned char>(level);
+                if (k > 0) next[static_cast<std::size_t>(x - step)] += 3 * error;
+                next[static_cast<std::size_t>(x)] += 5 * error;
+                if (k + 1 < n) next[static_cast<std::size_t>(x + step)] += error;
+                ahead = 7 * error;
+            }
+            errors_[p] = std::move(next);
+        }
+        leftToRight_ = !leftToRight_;
+    }
+
+private:
+    static int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+    std::vector<int> levels_;
+    int32_t width_;
+    std::vector<std::vector<int32_t>> errors_;
+    bool leftToRight_ = true;
+};
+
+// Random tone lines: noise, runs of paper, of full ink and of one tone, and
+// blank lines, so that the carried error meets every kind of neighbour.
+std::vector<unsigned char> RandomTones(std::mt19937& random, uint32_t width) {
+    std::vector<unsigned char> tones(width, 0);
+    const auto kind = static_cast<unsigned>(random() % 8);
+    if (kind == 0) return tones;
+    for (uint32_t x = 0; x < width;) {
+        const uint32_t run = std::min<uint32_t>(width - x, 1 + static_cast<uint32_t>(random() % (kind < 3 ? 4 : 40)));
+        const auto what = static_cast<unsigned>(random() % 6);
+        const auto tone = static_cast<unsigned char>(what == 0 ? 0 : what == 1 ? 255 : random() % 256);
+        for (uint32_t i = 0; i < run; ++i, ++x) tones[x] = what < 4 && kind > 3 ? tone : static_cast<unsigned char>(random() % 256);
+    }
+    return tones;
+}
+
+// Every level count of 2 to 16, up to five planes a line, widths from a
+// pixel to more than a vector's width many times over, with planes now and
+// then left out: the stage's levels and spans are those of the plain
+// diffusion on every line.
+TEST(Levels, ErrorDiffusionEqualsThePlainOne) {
+    std::mt19937 random(2024);
+    std::vector<uint32_t> widths;
+    for (uint32_t width = 1; width <= 40; ++width) widths.push_back(width);
+    for (const uint32_t width : {63u, 64u, 65u, 127u, 129u, 255u, 1000u, 4961u}) widths.push_back(width);
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t width : widths) {
+            const std::size_t planes = 1 + random() % 5;
+            std::vector<int> levels;
+            for (std::size_t p = 0; p < planes; ++p) levels.push_back(2 + static_cast<int>(random() % 15));
+            SCOPED_TRACE(testing::Message() << "width " << width << ", " << planes << " planes, round " << round);
+            printpath::LineHalftoner halftoner(printpath::Halftone::kErrorDiffusion, levels, width);
+            PlainDiffusion plain(levels, width);
+            const uint32_t lines = width > 1000 ? 4 : 9;
+            for (uint32_t y = 0; y < lines; ++y) {
+                std::vector<std::vector<unsigned char>> tones(planes);
+                std::vector<const unsigned char*> given(planes);
+                for (std::size_t p = 0; p < planes; ++p) {
+                    tones[p] = RandomTones(random, width);
+                    given[p] = random() % 16 == 0 ? nullptr : tones[p].data();
+                }
+                std::vector<std::vector<unsigned char>> expected(planes);
+                plain.Reduce(given, expected);
+                std::vector<std::vector<unsigned char>> got(planes, std::vector<unsigned char>(width, 0xEE));
+                std::vector<unsigned char*> out(planes);
+                for (std::size_t p = 0; p < planes; ++p) out[p] = got[p].data();
+                std::vector<printpath::Span> spans(planes, printpath::Span{-7, -7});
+                halftoner.Reduce(given.data(), out.data(), spans.data(), y);
+                for (std::size_t p = 0; p < planes; ++p) {
+                    if (given[p] == nullptr) {
+                        EXPECT_EQ(got[p], std::vector<unsigned char>(width, 0xEE)) << "a plane left out is not written";
+                        continue;
+                    }
+                    ASSERT_EQ(got[p], expected[p]) << "plane " << p << " (" << levels[p] << " levels), line " << y;
+                    const printpath::Span span = printpath::NonZeroSpan(expected[p].data(), width);
+                    EXPECT_EQ(spans[p].first, span.first);
+                    EXPECT_EQ(spans[p].last, span.last);
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- packing
 
 struct PackCase {
