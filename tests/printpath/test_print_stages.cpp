@@ -476,6 +476,40 @@ TEST(Packing, LevelsToBytesWithTheBlankMargins) {
     }
 }
 
+// Random levels within random spans, at every depth and many widths, one
+// line after another through one packer: the bytes are those of a plain
+// packing, a pixel at a time, with zeros around the span.
+TEST(Packing, EqualsThePlainPackingOfEveryPixel) {
+    std::mt19937 random(77);
+    for (const int bits : {1, 2, 4, 8}) {
+        std::vector<uint32_t> widths;
+        for (uint32_t width = 1; width <= 70; ++width) widths.push_back(width);
+        for (const uint32_t width : {127u, 128u, 129u, 1000u, 4961u}) widths.push_back(width);
+        for (const uint32_t width : widths) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << width << " pixels");
+            printpath::PlanePacker packer(bits, width);
+            for (int line = 0; line < 6; ++line) {
+                std::vector<unsigned char> levels(width, 0);
+                const auto first = static_cast<int32_t>(random() % width);
+                const auto last = first + static_cast<int32_t>(random() % (width - static_cast<uint32_t>(first)));
+                for (int32_t x = first; x <= last; ++x) levels[static_cast<std::size_t>(x)] = static_cast<unsigned char>(random() % (1u << bits));
+                levels[static_cast<std::size_t>(first)] = levels[static_cast<std::size_t>(last)] = 1;
+                std::vector<unsigned char> expected((width * static_cast<uint32_t>(bits) + 7) / 8, 0);
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint32_t bit = x * static_cast<uint32_t>(bits);
+                    expected[bit / 8] = static_cast<unsigned char>(expected[bit / 8] | levels[x] << (8 - bits - static_cast<int>(bit % 8)));
+                }
+                PlaneLine packed{};
+                packer.Pack(levels.data(), {first, last}, packed);
+                ASSERT_NE(packed.data, nullptr);
+                EXPECT_EQ(packed.leadingBlank, first);
+                EXPECT_EQ(packed.trailingBlank, static_cast<int32_t>(width) - 1 - last);
+                ASSERT_EQ(std::vector<unsigned char>(packed.data, packed.data + expected.size()), expected) << "line " << line;
+            }
+        }
+    }
+}
+
 // The module rewrites a line's bytes in place (3-level packing writes from
 // byte 0); the next line must find zeros outside its own span all the same.
 TEST(Packing, ANewLineStartsFromZerosWhateverTheModuleWrote) {
