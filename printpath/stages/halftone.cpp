@@ -48,60 +48,85 @@ inline __m128i Swap(__m128i pixels) { return _mm_shuffle_epi32(pixels, _MM_SHUFF
 inline __m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
 inline void Store(void* at, __m128i value) { _mm_storeu_si128(static_cast<__m128i*>(at), value); }
 
-// The walk's base values and paper masks from the tones and the error from
-// above, eight pixels at a time in the order of the sheet; stored at each
-// pixel's place in the walk.
-void Prepare(const unsigned char* const* tones, __m128i top, const int16_t* errors, int32_t first, int32_t last,
-             bool leftToRight, uint16_t* walk, uint16_t* paper) {
+// One line's walk over the pixels first to last of a group's planes, in
+// blocks of eight pixels of the walk.
+struct Walk {
+    const unsigned char* const* tones;  // per lane
+    unsigned char* const* levels;       // per lane; null: not given
+    __m128i top;                        // per lane, twice
+    __m128i active;                     // per lane, twice: all ones where given
+    int16_t* errors;                    // at pixel 0
+    uint16_t* walk;                     // at the walk's pixel 0
+    uint16_t* paper;
+    int32_t first;
+    int32_t last;
+    int32_t count;
+    bool leftToRight;
+};
+
+// Where block `block` starts on the sheet: its lowest pixel.
+inline int32_t BlockStart(const Walk& w, int32_t block) {
+    return w.leftToRight ? w.first + 8 * block : w.last - 8 * block - 7;
+}
+
+// Block `block`'s base values and paper masks, from the tones and the error
+// from above, stored at each pixel's place in the walk. Returns whether
+// every pixel of the block is paper or full ink in every lane.
+inline bool Prepare(const Walk& w, int32_t block) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
     const __m128i round = _mm_set1_epi16(128);
     const __m128i thirds = _mm_set1_epi16(257);
     const __m128i half = _mm_set1_epi16(2048);
     const __m128i back = _mm_set1_epi16(896);
-    for (int32_t x = first; x <= last; x += 8) {
-        __m128i lanes[kLanes];
-        for (int j = 0; j < kLanes; ++j) {
-            if (x + 8 <= last + 1) {
-                lanes[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tones[j] + x));
-            } else {
-                unsigned char some[8] = {};
-                std::memcpy(some, tones[j] + x, static_cast<std::size_t>(last + 1 - x));
-                lanes[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(some));
-            }
-        }
-        const __m128i a = _mm_unpacklo_epi8(lanes[0], lanes[1]);
-        const __m128i b = _mm_unpacklo_epi8(lanes[2], lanes[3]);
-        const __m128i low = _mm_unpacklo_epi16(a, b);
-        const __m128i high = _mm_unpackhi_epi16(a, b);
-        const __m128i pairs[4] = {_mm_unpacklo_epi8(low, zero), _mm_unpackhi_epi8(low, zero),
-                                  _mm_unpacklo_epi8(high, zero), _mm_unpackhi_epi8(high, zero)};
-        for (int k = 0; k < 4; ++k) {
-            const int32_t at = x + 2 * k;  // the pair's first pixel
-            const __m128i tone = pairs[k];
-            const __m128i error = Load(errors + 4 * at);
-            const __m128i s = _mm_mullo_epi16(tone, top);
-            const __m128i value = _mm_add_epi16(s, _mm_mulhi_epu16(_mm_add_epi16(s, round), thirds));
-            const __m128i none = _mm_or_si128(_mm_cmpeq_epi16(tone, zero), _mm_cmpeq_epi16(tone, full));
-            const __m128i base = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(value, 4), half),
-                                               _mm_andnot_si128(none, _mm_sub_epi16(error, back)));
-            if (leftToRight) {
-                Store(walk + 4 * (at - first), base);
-                Store(paper + 4 * (at - first), none);
-            } else {
-                Store(walk + 4 * (last - at - 1), Swap(base));
-                Store(paper + 4 * (last - at - 1), Swap(none));
-            }
+    const int32_t x = BlockStart(w, block);
+    __m128i lanes[kLanes];
+    const bool whole = x >= w.first && x + 7 <= w.last;
+    for (int j = 0; j < kLanes; ++j) {
+        if (whole) {
+            lanes[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w.tones[j] + x));
+        } else {
+            unsigned char some[8] = {};
+            const int32_t from = std::max(x, w.first);
+            const int32_t to = std::min(x + 7, w.last);
+            std::memcpy(some + (from - x), w.tones[j] + from, static_cast<std::size_t>(to - from + 1));
+            lanes[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(some));
         }
     }
+    const __m128i a = _mm_unpacklo_epi8(lanes[0], lanes[1]);
+    const __m128i b = _mm_unpacklo_epi8(lanes[2], lanes[3]);
+    const __m128i low = _mm_unpacklo_epi16(a, b);
+    const __m128i high = _mm_unpackhi_epi16(a, b);
+    const __m128i pairs[4] = {_mm_unpacklo_epi8(low, zero), _mm_unpackhi_epi8(low, zero),
+                              _mm_unpacklo_epi8(high, zero), _mm_unpackhi_epi8(high, zero)};
+    __m128i still = _mm_set1_epi16(-1);
+    for (int k = 0; k < 4; ++k) {
+        const int32_t at = x + 2 * k;  // the pair's first pixel
+        const __m128i tone = pairs[k];
+        const __m128i error = Load(w.errors + 4 * at);
+        const __m128i s = _mm_mullo_epi16(tone, w.top);
+        const __m128i value = _mm_add_epi16(s, _mm_mulhi_epu16(_mm_add_epi16(s, round), thirds));
+        const __m128i none = _mm_or_si128(_mm_cmpeq_epi16(tone, zero), _mm_cmpeq_epi16(tone, full));
+        const __m128i base = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(value, 4), half),
+                                           _mm_andnot_si128(none, _mm_sub_epi16(error, back)));
+        still = _mm_and_si128(still, none);
+        if (w.leftToRight) {
+            Store(w.walk + 4 * (at - w.first), base);
+            Store(w.paper + 4 * (at - w.first), none);
+        } else {
+            Store(w.walk + 4 * (w.last - at - 1), Swap(base));
+            Store(w.paper + 4 * (w.last - at - 1), Swap(none));
+        }
+    }
+    return _mm_movemask_epi8(still) == 0xFFFF;
 }
 
-// The chain, pixel after pixel: each base becomes its pixel's w.
-void Chain(uint16_t* walk, const uint16_t* paper, int32_t count) {
+// The chain through `count` pixels from `at`, each base becoming its
+// pixel's w; `w` is the w of the pixel before, and then of the last one.
+inline __m128i Chain(uint16_t* walk, const uint16_t* paper, int32_t at, int32_t count, __m128i w) {
     const __m128i eights = _mm_set1_epi16(0x07F8);
     const __m128i ones = _mm_set1_epi16(0x00FF);
-    __m128i w = _mm_set1_epi16(2048);  // t = 128: no error before the first pixel
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = at; i < at + count; ++i) {
         const __m128i base = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(walk + 4 * i));
         const __m128i none = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(paper + 4 * i));
         const __m128i eight = _mm_and_si128(_mm_srli_epi16(w, 1), _mm_andnot_si128(none, eights));
@@ -109,11 +134,12 @@ void Chain(uint16_t* walk, const uint16_t* paper, int32_t count) {
         w = _mm_add_epi16(_mm_sub_epi16(base, one), eight);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(walk + 4 * i), w);
     }
+    return w;
 }
 
 // Eight levels of each lane from four vectors of two pixels (in the sheet's
 // order), into `out` (eight bytes a lane).
-void LevelsOf(const __m128i* pairs, unsigned char (*out)[8]) {
+inline void LevelsOf(const __m128i* pairs, unsigned char (*out)[8]) {
     const __m128i a = _mm_packus_epi16(_mm_srli_epi16(pairs[0], 12), _mm_srli_epi16(pairs[1], 12));
     const __m128i b = _mm_packus_epi16(_mm_srli_epi16(pairs[2], 12), _mm_srli_epi16(pairs[3], 12));
     const __m128i c = _mm_unpacklo_epi8(a, b);
@@ -124,66 +150,87 @@ void LevelsOf(const __m128i* pairs, unsigned char (*out)[8]) {
     Store(out[2], _mm_unpackhi_epi8(e, f));
 }
 
-// The levels and the errors for the next line from the walk's w, eight
-// pixels at a time. Lanes outside `active` keep the errors they had.
+// Block `block`'s levels and its errors for the next line, from the walk's
+// w (the pixels after the block must have theirs). Lanes not given keep the
+// errors they had.
 template <bool kAllActive>
-void Finish(const uint16_t* walk, int32_t first, int32_t last, bool leftToRight, __m128i active,
-            int16_t* errors, unsigned char* const* levels) {
-    const int32_t count = last - first + 1;
+inline void Finish(const Walk& w, int32_t block) {
     const __m128i bits = _mm_set1_epi16(0xFF);
     const __m128i nine = _mm_set1_epi16(9 * 128);
-    const auto t = [&](int32_t i) { return _mm_and_si128(_mm_srli_epi16(Load(walk + 4 * i), 4), bits); };
-    for (int32_t i = 0; i < count; i += 8) {
-        __m128i pairs[4];
-        for (int k = 0; k < 4; ++k) {
-            const int32_t at = i + 2 * k;
-            pairs[k] = Load(walk + 4 * at);
-            if (at >= count) continue;
-            // The error below this pixel: 1/16 of the one before, 5/16 of its
-            // own, 3/16 of the next one's, in 1/16 steps.
-            const __m128i before = t(at - 1);
-            const __m128i own = t(at);
-            const __m128i next = t(at + 1);
-            __m128i below = _mm_add_epi16(_mm_add_epi16(before, _mm_add_epi16(_mm_slli_epi16(own, 2), own)),
-                                          _mm_add_epi16(_mm_slli_epi16(next, 1), next));
-            below = _mm_sub_epi16(below, nine);
-            const int32_t x = leftToRight ? first + at : last - at - 1;
-            int16_t* cell = errors + 4 * x;
-            if (!leftToRight) below = Swap(below);
-            if (at + 1 < count) {
-                if (!kAllActive) below = _mm_or_si128(_mm_and_si128(below, active), _mm_andnot_si128(active, Load(cell)));
-                Store(cell, below);
-            } else {
-                // The walk's last pixel alone.
-                int16_t* own_cell = leftToRight ? cell : cell + 4;
-                __m128i alone = leftToRight ? below : _mm_srli_si128(below, 8);
-                if (!kAllActive) {
-                    const __m128i kept = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own_cell));
-                    alone = _mm_or_si128(_mm_and_si128(alone, active), _mm_andnot_si128(active, kept));
-                }
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(own_cell), alone);
-            }
-        }
-        unsigned char block[kLanes][8];
-        int32_t x = first + i;
-        if (leftToRight) {
-            LevelsOf(pairs, block);
+    const auto t = [&](int32_t i) { return _mm_and_si128(_mm_srli_epi16(Load(w.walk + 4 * i), 4), bits); };
+    const int32_t start = 8 * block;
+    __m128i pairs[4];
+    for (int k = 0; k < 4; ++k) {
+        const int32_t at = start + 2 * k;
+        pairs[k] = Load(w.walk + 4 * at);
+        if (at >= w.count) continue;
+        // The error below this pixel: 1/16 of the one before, 5/16 of its
+        // own, 3/16 of the next one's, in 1/16 steps.
+        const __m128i before = t(at - 1);
+        const __m128i own = t(at);
+        const __m128i next = t(at + 1);
+        __m128i below = _mm_add_epi16(_mm_add_epi16(before, _mm_add_epi16(_mm_slli_epi16(own, 2), own)),
+                                      _mm_add_epi16(_mm_slli_epi16(next, 1), next));
+        below = _mm_sub_epi16(below, nine);
+        int16_t* cell = w.errors + 4 * (w.leftToRight ? w.first + at : w.last - at - 1);
+        if (!w.leftToRight) below = Swap(below);
+        if (at + 1 < w.count) {
+            if (!kAllActive) below = _mm_or_si128(_mm_and_si128(below, w.active), _mm_andnot_si128(w.active, Load(cell)));
+            Store(cell, below);
         } else {
-            const __m128i reversed[4] = {Swap(pairs[3]), Swap(pairs[2]), Swap(pairs[1]), Swap(pairs[0])};
-            LevelsOf(reversed, block);
-            x = last - i - 7;
-        }
-        const int32_t from = std::max(x, first);
-        const int32_t to = std::min(x + 7, last);
-        for (int j = 0; j < kLanes; ++j) {
-            if (levels[j] == nullptr) continue;
-            if (from == x && to == x + 7) {
-                std::memcpy(levels[j] + x, block[j], 8);
-            } else {
-                std::memcpy(levels[j] + from, block[j] + (from - x), static_cast<std::size_t>(to - from + 1));
+            // The walk's last pixel alone.
+            int16_t* own_cell = w.leftToRight ? cell : cell + 4;
+            __m128i alone = w.leftToRight ? below : _mm_srli_si128(below, 8);
+            if (!kAllActive) {
+                const __m128i kept = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own_cell));
+                alone = _mm_or_si128(_mm_and_si128(alone, w.active), _mm_andnot_si128(w.active, kept));
             }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(own_cell), alone);
         }
     }
+    unsigned char block8[kLanes][8];
+    if (w.leftToRight) {
+        LevelsOf(pairs, block8);
+    } else {
+        const __m128i reversed[4] = {Swap(pairs[3]), Swap(pairs[2]), Swap(pairs[1]), Swap(pairs[0])};
+        LevelsOf(reversed, block8);
+    }
+    const int32_t x = BlockStart(w, block);
+    const int32_t from = std::max(x, w.first);
+    const int32_t to = std::min(x + 7, w.last);
+    for (int j = 0; j < kLanes; ++j) {
+        if (w.levels[j] == nullptr) continue;
+        if (from == x && to == x + 7) {
+            std::memcpy(w.levels[j] + x, block8[j], 8);
+        } else {
+            std::memcpy(w.levels[j] + from, block8[j] + (from - x), static_cast<std::size_t>(to - from + 1));
+        }
+    }
+}
+
+// The whole walk, block by block: the next block's values are worked out
+// and the last block's levels and errors while the chain goes through this
+// one, so that the processor overlaps them with the chain's wait.
+template <bool kAllActive>
+void DiffuseWalk(const Walk& w) {
+    const int32_t blocks = (w.count + 7) / 8;
+    __m128i last = _mm_set1_epi16(2048);  // t = 128: no error before the first pixel
+    bool still = Prepare(w, 0);
+    for (int32_t block = 0; block < blocks; ++block) {
+        const bool nextStill = block + 1 < blocks && Prepare(w, block + 1);
+        const int32_t at = 8 * block;
+        if (still) {
+            // No pixel takes or passes error: each w is its base.
+            last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w.walk + 4 * std::min(at + 7, w.count - 1)));
+        } else if (at + 8 <= w.count) {
+            last = Chain(w.walk, w.paper, at, 8, last);
+        } else {
+            last = Chain(w.walk, w.paper, at, w.count - at, last);
+        }
+        if (block > 0) Finish<kAllActive>(w, block - 1);
+        still = nextStill;
+    }
+    Finish<kAllActive>(w, blocks - 1);
 }
 
 }  // namespace
@@ -281,18 +328,25 @@ void LineHalftoner::Diffuse(Group& group, const unsigned char* const* tones, uns
     if (first > last) return;
 
     uint16_t* walk = walk_.data() + kWalkPad * kLanes;
-    uint16_t* paper = paper_.data() + kWalkPad * kLanes;
-    const __m128i top = _mm_set_epi16(tops[3], tops[2], tops[1], tops[0], tops[3], tops[2], tops[1], tops[0]);
-    Prepare(lanes, top, errors, first, last, leftToRight_, walk, paper);
     const int32_t count = last - first + 1;
     // No error before the first pixel nor after the last: t = 128.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(walk - kLanes), _mm_set1_epi16(2048));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(walk + kLanes * count), _mm_set1_epi16(2048));
-    Chain(walk, paper, count);
+    const Walk walkOf{lanes,
+                      out,
+                      _mm_set_epi16(tops[3], tops[2], tops[1], tops[0], tops[3], tops[2], tops[1], tops[0]),
+                      mask,
+                      errors,
+                      walk,
+                      paper_.data() + kWalkPad * kLanes,
+                      first,
+                      last,
+                      count,
+                      leftToRight_};
     if (all) {
-        Finish<true>(walk, first, last, leftToRight_, mask, errors, out);
+        DiffuseWalk<true>(walkOf);
     } else {
-        Finish<false>(walk, first, last, leftToRight_, mask, errors, out);
+        DiffuseWalk<false>(walkOf);
     }
 }
 
