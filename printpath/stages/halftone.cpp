@@ -310,6 +310,7 @@ void LineHalftoner::Diffuse(Group& group, const unsigned char* const* tones, uns
         }
         all = all && (given || j >= group.count);
     }
+    if (std::all_of(std::begin(active), std::end(active), [](int16_t lane) { return lane == 0; })) return;
     int16_t* errors = group.errors.data() + kErrorPad * kLanes;
     const __m128i mask = _mm_set_epi16(active[3], active[2], active[1], active[0], active[3], active[2], active[1], active[0]);
     // Errors outside the walk go back to zero, in the planes given.
