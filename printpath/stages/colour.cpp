@@ -176,9 +176,15 @@ void ColourConverter::Unpack(const unsigned char* line) {
 }
 
 void ColourConverter::Convert(const unsigned char* line, unsigned char* const* tones) {
-    if (family_ == Family::kInk4 && !mono_ && format_.order == ColourOrder::kChunky && format_.bitsPerColour == 8) {
-        ConvertFour(line, tones);
-        return;
+    if (format_.order == ColourOrder::kChunky && format_.bitsPerColour == 8 && !mono_) {
+        if (family_ == Family::kInk4) {
+            ConvertFour(line, tones);
+            return;
+        }
+        if (family_ == Family::kLight || family_ == Family::kInk3) {
+            ConvertThree(line, tones);
+            return;
+        }
     }
     // The line buffers come with the first line, so that a page refused for
     // its width never asks for them.
@@ -284,6 +290,69 @@ void ColourConverter::ConvertFour(const unsigned char* line, unsigned char* cons
         unsigned char scratch = 0;
         for (uint32_t x = 0; x < format_.width; ++x) {
             SplitBlack(black_[x], dark != nullptr ? dark[x] : scratch, light != nullptr ? light[x] : scratch);
+        }
+    }
+}
+
+// RGB and CMY of 8 bits, chunky, in colour: paper 16 pixels at a time,
+// and a pixel like the one before it takes the inks worked out for that one
+// (a page is mostly runs of one colour).
+void ColourConverter::ConvertThree(const unsigned char* line, unsigned char* const* tones) {
+    auto target = [&](kit::Ink ink) -> unsigned char* {
+        const int plane = planeOf_[static_cast<int>(ink)];
+        return plane >= 0 && !blank_[static_cast<std::size_t>(plane)] ? tones[plane] : nullptr;
+    };
+    const uint32_t width = format_.width;
+    unsigned char* dark = target(kit::Ink::kDarkBlack);
+    unsigned char* light = target(kit::Ink::kLightBlack);
+    unsigned char* black = target(kit::Ink::kBlack);
+    const bool split = dark != nullptr || light != nullptr;
+    if (black == nullptr && black_.size() < width) black_.assign(width, 0);
+    unsigned char* out[4] = {target(kit::Ink::kCyan), target(kit::Ink::kMagenta), target(kit::Ink::kYellow),
+                             black != nullptr ? black : black_.data()};
+    const bool light3 = family_ == Family::kLight;
+    // Paper: every sample 255 in light, 0 in ink.
+    const __m128i paper = light3 ? _mm_set1_epi8(static_cast<char>(-1)) : _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t before = 0xFFFFFFFFu;  // the pixel before, as three samples; none yet
+    unsigned char inks[4] = {};
+    uint32_t x = 0;
+    while (x < width) {
+        if (x % 16 == 0 && x + 16 <= width) {
+            const auto* in = reinterpret_cast<const __m128i*>(line + 3 * static_cast<std::size_t>(x));
+            const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(in), paper),
+                                                             _mm_cmpeq_epi8(_mm_loadu_si128(in + 1), paper)),
+                                               _mm_cmpeq_epi8(_mm_loadu_si128(in + 2), paper));
+            if (_mm_movemask_epi8(same) == 0xFFFF) {
+                for (unsigned char* plane : out) {
+                    if (plane != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + x), zero);
+                }
+                x += 16;
+                continue;
+            }
+        }
+        const unsigned char* pixel = line + 3 * static_cast<std::size_t>(x);
+        const uint32_t samples = uint32_t{pixel[0]} | uint32_t{pixel[1]} << 8 | uint32_t{pixel[2]} << 16;
+        if (samples != before) {
+            before = samples;
+            const unsigned c = light3 ? 255u - pixel[0] : pixel[0];
+            const unsigned m = light3 ? 255u - pixel[1] : pixel[1];
+            const unsigned y = light3 ? 255u - pixel[2] : pixel[2];
+            const unsigned k = std::min(c, std::min(m, y));
+            inks[0] = ColourInk(c, k);
+            inks[1] = ColourInk(m, k);
+            inks[2] = ColourInk(y, k);
+            inks[3] = static_cast<unsigned char>(k);
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (out[i] != nullptr) out[i][x] = inks[i];
+        }
+        ++x;
+    }
+    if (split) {
+        unsigned char scratch = 0;
+        for (uint32_t i = 0; i < width; ++i) {
+            SplitBlack(black_[i], dark != nullptr ? dark[i] : scratch, light != nullptr ? light[i] : scratch);
         }
     }
 }

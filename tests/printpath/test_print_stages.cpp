@@ -220,6 +220,61 @@ TEST(Colour, AGreyPageLeavesTheColourPlanesBlank) {
     }
 }
 
+// Random lines of every colour space with stretches of paper, of one
+// colour and of noise, on entries with and without a light black: 8-bit
+// chunky lines (converted a stretch at a time) give the tones the same
+// pixels give as banded lines (converted a pixel at a time).
+TEST(Colour, ChunkyLinesGiveWhatBandedLinesGive) {
+    std::mt19937 random(99);
+    for (const ColourSpace space : {ColourSpace::kRGB, ColourSpace::kSRGB, ColourSpace::kCMY, ColourSpace::kCMYK, ColourSpace::kKCMY}) {
+        for (const char letter : {'A', 'C', 'G', 'K', 'N'}) {
+            for (const bool grey : {false, true}) {
+                const kit::CatalogEntry& entry = *kit::FindCatalogEntry(letter);
+                for (const uint32_t width : {1u, 15u, 16u, 17u, 47u, 48u, 100u, 333u}) {
+                    SCOPED_TRACE(testing::Message() << printpath::ColourSpaceName(space) << ", entry " << letter
+                                                    << (grey ? ", grey" : "") << ", " << width << " pixels");
+                    const PageFormat chunky = printpath::ChunkyFormat(space, 8, width, 1, 100, 100);
+                    const PageFormat banded = Banded(space, 8, width);
+                    const auto colours = static_cast<uint32_t>(chunky.colours);
+                    const unsigned char paper = space == ColourSpace::kRGB || space == ColourSpace::kSRGB ? 255 : 0;
+                    printpath::ColourConverter fast(chunky, entry, grey);
+                    printpath::ColourConverter plain(banded, entry, grey);
+                    for (int line = 0; line < 4; ++line) {
+                        std::vector<unsigned char> pixels(std::size_t{width} * colours, paper);
+                        for (uint32_t x = 0; x < width;) {
+                            const uint32_t run = 1 + static_cast<uint32_t>(random() % 24);
+                            const auto kind = static_cast<unsigned>(random() % 3);
+                            std::vector<unsigned char> one(colours);
+                            for (auto& sample : one) sample = static_cast<unsigned char>(random() % 256);
+                            for (uint32_t i = 0; i < run && x < width; ++i, ++x) {
+                                for (uint32_t c = 0; c < colours; ++c) {
+                                    const unsigned char sample = kind == 0 ? paper : kind == 1 ? one[c] : static_cast<unsigned char>(random() % 256);
+                                    pixels[std::size_t{x} * colours + c] = sample;
+                                }
+                            }
+                        }
+                        std::vector<unsigned char> bands(pixels.size());
+                        for (uint32_t x = 0; x < width; ++x) {
+                            for (uint32_t c = 0; c < colours; ++c) bands[std::size_t{c} * width + x] = pixels[std::size_t{x} * colours + c];
+                        }
+                        const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
+                        std::vector<std::vector<unsigned char>> got(planes, std::vector<unsigned char>(width, 0x5A));
+                        std::vector<std::vector<unsigned char>> expected(planes, std::vector<unsigned char>(width, 0x5A));
+                        std::vector<unsigned char*> gotPointers, expectedPointers;
+                        for (std::size_t p = 0; p < planes; ++p) {
+                            gotPointers.push_back(got[p].data());
+                            expectedPointers.push_back(expected[p].data());
+                        }
+                        fast.Convert(pixels.data(), gotPointers.data());
+                        plain.Convert(bands.data(), expectedPointers.data());
+                        for (std::size_t p = 0; p < planes; ++p) ASSERT_EQ(got[p], expected[p]) << "plane " << entry.inputs[p].letter;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- levels
 
 struct Area {
