@@ -236,7 +236,15 @@ void DiffuseWalk(const Walk& w) {
 }  // namespace
 
 Span NonZeroSpan(const unsigned char* levels, uint32_t width) {
+    // 64 bytes a step, ORed into one test, from each end; then bytes.
+    const auto any64 = [levels](uint32_t at) {
+        const auto* in = reinterpret_cast<const __m128i*>(levels + at);
+        const __m128i all = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF;
+    };
     uint32_t first = 0;
+    while (first + 64 <= width && !any64(first)) first += 64;
     while (first + 8 <= width) {
         uint64_t word;
         std::memcpy(&word, levels + first, 8);
@@ -246,6 +254,7 @@ Span NonZeroSpan(const unsigned char* levels, uint32_t width) {
     while (first < width && levels[first] == 0) ++first;
     if (first == width) return {static_cast<int32_t>(width), -1};
     uint32_t end = width;
+    while (end >= first + 64 && !any64(end - 64)) end -= 64;
     while (end >= first + 8) {
         uint64_t word;
         std::memcpy(&word, levels + end - 8, 8);

@@ -366,6 +366,34 @@ TEST(Levels, DitherThresholdsAreEachValueOnce) {
     for (int count : seen) EXPECT_EQ(count, 1);
 }
 
+// The span of non-zero bytes, a byte at a time: {size, -1} when there are none.
+printpath::Span PlainSpan(const std::vector<unsigned char>& bytes) {
+    printpath::Span span{static_cast<int32_t>(bytes.size()), -1};
+    for (std::size_t x = 0; x < bytes.size(); ++x) {
+        if (bytes[x] == 0) continue;
+        span.first = std::min(span.first, static_cast<int32_t>(x));
+        span.last = static_cast<int32_t>(x);
+    }
+    return span;
+}
+
+// Lines of every length to a few hundred bytes, blank or with ink at a few
+// random places: the span search finds what a byte-by-byte search finds.
+TEST(Levels, NonZeroSpanIsThatOfEveryByte) {
+    std::mt19937 random(5);
+    for (uint32_t width = 0; width <= 300; ++width) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<unsigned char> bytes(width, 0);
+            const auto marks = width == 0 ? 0u : static_cast<uint32_t>(random() % 4);
+            for (uint32_t i = 0; i < marks; ++i) bytes[random() % width] = static_cast<unsigned char>(1 + random() % 255);
+            const printpath::Span expected = PlainSpan(bytes);
+            const printpath::Span got = printpath::NonZeroSpan(bytes.data(), width);
+            ASSERT_EQ(got.first, expected.first) << width;
+            ASSERT_EQ(got.last, expected.last) << width;
+        }
+    }
+}
+
 // The error diffusion the stage must equal pixel for pixel, written plainly:
 // serpentine Floyd-Steinberg over the span from the first to the last pixel
 // with ink in any plane given, in 1/4096 level steps for the value and the
@@ -480,7 +508,7 @@ TEST(Levels, ErrorDiffusionEqualsThePlainOne) {
                         continue;
                     }
                     ASSERT_EQ(got[p], expected[p]) << "plane " << p << " (" << levels[p] << " levels), line " << y;
-                    const printpath::Span span = printpath::NonZeroSpan(expected[p].data(), width);
+                    const printpath::Span span = PlainSpan(expected[p]);
                     EXPECT_EQ(spans[p].first, span.first);
                     EXPECT_EQ(spans[p].last, span.last);
                 }
