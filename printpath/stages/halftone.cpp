@@ -233,6 +233,35 @@ void DiffuseWalk(const Walk& w) {
     Finish<kAllActive>(w, blocks - 1);
 }
 
+// Whether any of `count` tones lies strictly between paper and full ink.
+bool AnyMidTone(const unsigned char* tones, int32_t count) {
+    const __m128i one = _mm_set1_epi8(1);
+    int32_t x = 0;
+    __m128i any = _mm_setzero_si128();
+    for (; x + 16 <= count; x += 16) {
+        // tone + 1 takes 0 and 255 to 1 and 0; any other tone stays above 1.
+        const __m128i tone = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tones + x));
+        any = _mm_or_si128(any, _mm_subs_epu8(_mm_add_epi8(tone, one), one));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) return true;
+    for (; x < count; ++x) {
+        if (tones[x] != 0 && tones[x] != 255) return true;
+    }
+    return false;
+}
+
+// Levels of tones that are paper or full ink: 0 and the top.
+void SolidLevels(const unsigned char* tones, int32_t count, int32_t top, unsigned char* levels) {
+    const __m128i full = _mm_set1_epi8(static_cast<char>(-1));
+    const __m128i level = _mm_set1_epi8(static_cast<char>(top));
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i tone = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tones + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), _mm_and_si128(_mm_cmpeq_epi8(tone, full), level));
+    }
+    for (; x < count; ++x) levels[x] = static_cast<unsigned char>(tones[x] == 255 ? top : 0);
+}
+
 }  // namespace
 
 Span NonZeroSpan(const unsigned char* levels, uint32_t width) {
@@ -335,10 +364,33 @@ void LineHalftoner::Diffuse(Group& group, const unsigned char* const* tones, uns
     group.dirty = all ? Span{first, last}
                       : first > last ? group.dirty
                                      : Span{std::min(first, group.dirty.first), std::max(last, group.dirty.last)};
-    if (first > last) return;
+    if (first > last) {
+        group.clean = group.clean || all;
+        return;
+    }
 
-    uint16_t* walk = walk_.data() + kWalkPad * kLanes;
     const int32_t count = last - first + 1;
+    // Paper and full ink alone: no error taken or passed, the levels by a
+    // map, and no error for the next line.
+    bool midTones = false;
+    for (int j = 0; j < kLanes && !midTones; ++j) midTones = out[j] != nullptr && AnyMidTone(lanes[j] + first, count);
+    if (!midTones) {
+        if (!group.clean) {
+            for (int32_t x = first; x <= last; ++x) {
+                for (int j = 0; j < kLanes; ++j) {
+                    if (active[j] != 0) errors[kLanes * x + j] = 0;
+                }
+            }
+        }
+        for (int j = 0; j < kLanes; ++j) {
+            if (out[j] != nullptr) SolidLevels(lanes[j] + first, count, tops[j], out[j] + first);
+        }
+        group.clean = all;
+        if (all) group.dirty = Span{0, -1};
+        return;
+    }
+    group.clean = false;
+    uint16_t* walk = walk_.data() + kWalkPad * kLanes;
     // No error before the first pixel nor after the last: t = 128.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(walk - kLanes), _mm_set1_epi16(2048));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(walk + kLanes * count), _mm_set1_epi16(2048));

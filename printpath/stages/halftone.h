@@ -61,6 +61,7 @@ private:
         int count;  // its planes, 1 to 4
         std::vector<int16_t> errors;
         Span dirty{0, -1};  // the pixels whose errors may not be 0
+        bool clean = true;  // every error is 0
     };
 
     void Diffuse(Group& group, const unsigned char* const* tones, unsigned char* const* levels, int32_t first,

@@ -455,12 +455,18 @@ private:
     bool leftToRight_ = true;
 };
 
-// Random tone lines: noise, runs of paper, of full ink and of one tone, and
-// blank lines, so that the carried error meets every kind of neighbour.
+// Random tone lines: noise, runs of paper, of full ink and of one tone,
+// lines of paper and full ink alone, and blank lines, so that the carried
+// error meets every kind of neighbour.
 std::vector<unsigned char> RandomTones(std::mt19937& random, uint32_t width) {
     std::vector<unsigned char> tones(width, 0);
-    const auto kind = static_cast<unsigned>(random() % 8);
+    const auto kind = static_cast<unsigned>(random() % 10);
     if (kind == 0) return tones;
+    if (kind >= 8) {
+        // Paper and full ink alone, as text is.
+        for (uint32_t x = 0; x < width; ++x) tones[x] = (x / (1 + kind)) % 3 == 0 && random() % 4 != 0 ? 255 : 0;
+        return tones;
+    }
     for (uint32_t x = 0; x < width;) {
         const uint32_t run = std::min<uint32_t>(width - x, 1 + static_cast<uint32_t>(random() % (kind < 3 ? 4 : 40)));
         const auto what = static_cast<unsigned>(random() % 6);
