@@ -21,7 +21,7 @@
 //
 // And a real document: a Debian documentation PDF of many pages, rendered
 // by Ghostscript at 360 dpi on Letter paper as the print path asks for it
-// (PdfRender, wall time), then printed from that raster with entry K
+// (PdfRender, wall time, the raster thrown away), then printed from that raster with entry K
 // (PdfStages, the print path's own work) and from Ghostscript on a pipe
 // (PdfEndToEnd, wall time).
 //
@@ -441,11 +441,11 @@ std::size_t PrintAll(benchmark::State& state, printpath::RasterSource& source, c
     return sink.bytes;
 }
 
+// Ghostscript's own time: its raster goes nowhere, so that storing 1.3 GB
+// of it is not counted as rendering.
 void BM_PdfRender(benchmark::State& state) {
-    const int fd = memfd_create("render.ras", 0);
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (auto _ : state) {
-        ftruncate(fd, 0);
-        lseek(fd, 0, SEEK_SET);
         std::string error;
         if (!RenderPdf(fd, error)) state.SkipWithError(error.c_str());
     }
