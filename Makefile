@@ -10,8 +10,9 @@ PRINT_PACKAGES := libcups2-dev libjpeg-dev libtiff-dev ghostscript cups-daemon c
 # files for its tests (also without recommended packages: no driver, no
 # daemon).
 APP_PACKAGES := libpappl-dev cups-ipp-utils
-# The benchmark: Google Benchmark and libtiff (its PackBits coder is the peer).
-BENCH_PACKAGES := libbenchmark-dev libtiff-dev
+# The benchmark: Google Benchmark and libtiff (its PackBits coder is the peer),
+# and a documentation PDF of many pages for the print path's end-to-end row.
+BENCH_PACKAGES := libbenchmark-dev libtiff-dev libtasn1-doc
 # The Windows build: mingw-w64 (posix threads), wine to run its tests, and
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest

@@ -15,19 +15,34 @@ void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
             continue;
         }
         const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        const double realSeconds = run.real_accumulated_time / static_cast<double>(run.iterations);
         seconds_[run.run_name.function_name].push_back(seconds);
+        realSeconds_[run.run_name.function_name].push_back(realSeconds);
+        // A row with arguments under its whole name too ("BM_Page/2").
+        if (!run.run_name.args.empty()) {
+            seconds_[run.run_name.function_name + "/" + run.run_name.args].push_back(seconds);
+            realSeconds_[run.run_name.function_name + "/" + run.run_name.args].push_back(realSeconds);
+        }
         std::fputc('.', stderr);
         std::fflush(stderr);
     }
 }
 
-double MedianCollector::Median(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    if (found == seconds_.end() || found->second.empty()) return 0;
+namespace {
+
+double MedianOf(const std::map<std::string, std::vector<double>>& seconds, const std::string& name) {
+    const auto found = seconds.find(name);
+    if (found == seconds.end() || found->second.empty()) return 0;
     std::vector<double> values = found->second;
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+}  // namespace
+
+double MedianCollector::Median(const std::string& name) const { return MedianOf(seconds_, name); }
+
+double MedianCollector::RealMedian(const std::string& name) const { return MedianOf(realSeconds_, name); }
 
 }  // namespace inkband::bench

@@ -179,8 +179,7 @@ bool PrintTones(PrintJob& job, const unsigned char* const* tones) {
 
 // Whether any of `count` tones holds ink; clears them.
 bool Clear(unsigned char* tones, std::size_t count) {
-    bool ink = false;
-    for (std::size_t i = 0; i < count; ++i) ink = ink || tones[i] != 0;
+    const bool ink = NonZeroSpan(tones, static_cast<uint32_t>(count)).first < static_cast<int32_t>(count);
     if (ink) std::memset(tones, 0, count);
     return ink;
 }

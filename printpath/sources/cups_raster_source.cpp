@@ -22,8 +22,10 @@ constexpr uint32_t kMaxLines = 0x7FFFFFFF;  // line numbers are signed 32-bit
 // line of four 16-bit colours. A compressed raster's header that asks for
 // longer lines is refused before libcups has it whole.
 constexpr uint64_t kMaxLineBytes = uint64_t{kit::kMaxLineWidth} * 4 * 2;
-// What is read from a descriptor at once for a compressed raster.
+// What is read from a descriptor at once for a compressed raster, and for
+// an uncompressed one.
 constexpr std::size_t kStageBytes = 65536;
+constexpr std::size_t kLargeRead = 1 << 17;
 // libcups fills its read-ahead buffer of a compressed raster, twice a line
 // and at least 64 KiB, with requests of its whole size; its other requests
 // are for the bytes it needs, a header or a run of pixels, far less.
@@ -252,9 +254,31 @@ ssize_t CupsRasterSource::Read(void* context, unsigned char* buffer, size_t byte
     auto* source = static_cast<CupsRasterSource*>(context);
     if (bytes == 0) return 0;
     if (!source->compressed_) {
-        const ssize_t got = source->Fetch(buffer, bytes);
-        if (got > 0) source->Handed(buffer, static_cast<std::size_t>(got));
-        return got;
+        // An uncompressed raster (or the sync word that tells): libcups asks
+        // for a line or a header at a time, which comes from large reads of
+        // the descriptor rather than a system call each. Bytes in memory,
+        // and requests as large as a read, go straight to libcups.
+        std::size_t count = 0;
+        if (source->stagedNext_ < source->stagedEnd_) {
+            count = std::min(bytes, source->stagedEnd_ - source->stagedNext_);
+            std::memcpy(buffer, source->staged_.data() + source->stagedNext_, count);
+            source->stagedNext_ += count;
+        } else if (source->fd_ < 0 || bytes >= kLargeRead) {
+            const ssize_t got = source->Fetch(buffer, bytes);
+            if (got <= 0) return got;
+            count = static_cast<std::size_t>(got);
+        } else {
+            source->staged_.resize(kLargeRead);
+            const ssize_t got = source->Fetch(source->staged_.data(), kLargeRead);
+            source->stagedNext_ = 0;
+            source->stagedEnd_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+            if (got <= 0) return got;
+            count = std::min(bytes, source->stagedEnd_);
+            std::memcpy(buffer, source->staged_.data(), count);
+            source->stagedNext_ = count;
+        }
+        source->Handed(buffer, count);
+        return static_cast<ssize_t>(count);
     }
     // A compressed raster: libcups asks for exactly the bytes it needs, or
     // to fill its read-ahead buffer (at least 64 KiB); that gets one byte,

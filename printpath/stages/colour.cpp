@@ -1,5 +1,7 @@
 #include "printpath/stages/colour.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,6 +36,51 @@ inline unsigned char Spread(unsigned value, int bits) {
         case 2: return static_cast<unsigned char>(value * 85);
         case 4: return static_cast<unsigned char>(value * 17);
         default: return static_cast<unsigned char>(value);
+    }
+}
+
+// x / 255 for x up to 255 x 255, without a division.
+constexpr unsigned Over255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+constexpr bool Over255Holds() {
+    for (unsigned x = 0; x <= 255 * 255; ++x) {
+        if (Over255(x) != x / 255) return false;
+    }
+    return true;
+}
+static_assert(Over255Holds());
+
+// Four colours of 8 bits, chunky, into a line of each: 16 pixels at a time
+// by a transpose of bytes. A null line is left out.
+void SplitFour(const unsigned char* line, uint32_t width, unsigned char* const* out) {
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const auto* in = reinterpret_cast<const __m128i*>(line + 4 * static_cast<std::size_t>(x));
+        const __m128i v0 = _mm_loadu_si128(in);
+        const __m128i v1 = _mm_loadu_si128(in + 1);
+        const __m128i v2 = _mm_loadu_si128(in + 2);
+        const __m128i v3 = _mm_loadu_si128(in + 3);
+        const __m128i t0 = _mm_unpacklo_epi8(v0, v1);
+        const __m128i t1 = _mm_unpackhi_epi8(v0, v1);
+        const __m128i t2 = _mm_unpacklo_epi8(v2, v3);
+        const __m128i t3 = _mm_unpackhi_epi8(v2, v3);
+        const __m128i u0 = _mm_unpacklo_epi8(t0, t1);
+        const __m128i u1 = _mm_unpackhi_epi8(t0, t1);
+        const __m128i u2 = _mm_unpacklo_epi8(t2, t3);
+        const __m128i u3 = _mm_unpackhi_epi8(t2, t3);
+        const __m128i w0 = _mm_unpacklo_epi8(u0, u1);  // colours 0 and 1 of pixels 0 to 7
+        const __m128i w1 = _mm_unpackhi_epi8(u0, u1);  // colours 2 and 3
+        const __m128i w2 = _mm_unpacklo_epi8(u2, u3);  // the same of pixels 8 to 15
+        const __m128i w3 = _mm_unpackhi_epi8(u2, u3);
+        const __m128i colours[4] = {_mm_unpacklo_epi64(w0, w2), _mm_unpackhi_epi64(w0, w2), _mm_unpacklo_epi64(w1, w3),
+                                    _mm_unpackhi_epi64(w1, w3)};
+        for (int c = 0; c < 4; ++c) {
+            if (out[c] != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[c] + x), colours[c]);
+        }
+    }
+    for (; x < width; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            if (out[c] != nullptr) out[c][x] = line[4 * static_cast<std::size_t>(x) + static_cast<std::size_t>(c)];
+        }
     }
 }
 
@@ -129,6 +176,16 @@ void ColourConverter::Unpack(const unsigned char* line) {
 }
 
 void ColourConverter::Convert(const unsigned char* line, unsigned char* const* tones) {
+    if (format_.order == ColourOrder::kChunky && format_.bitsPerColour == 8 && !mono_) {
+        if (family_ == Family::kInk4) {
+            ConvertFour(line, tones);
+            return;
+        }
+        if (family_ == Family::kLight || family_ == Family::kInk3) {
+            ConvertThree(line, tones);
+            return;
+        }
+    }
     // The line buffers come with the first line, so that a page refused for
     // its width never asks for them.
     if (channels_.empty()) {
@@ -189,9 +246,9 @@ void ColourConverter::Convert(const unsigned char* line, unsigned char* const* t
             if (mono_) {
                 for (uint32_t x = 0; x < width; ++x) {
                     const unsigned paper = 255u - k[x];
-                    const unsigned r = (255u - c[x]) * paper / 255u;
-                    const unsigned g = (255u - m[x]) * paper / 255u;
-                    const unsigned b = (255u - y[x]) * paper / 255u;
+                    const unsigned r = Over255((255u - c[x]) * paper);
+                    const unsigned g = Over255((255u - m[x]) * paper);
+                    const unsigned b = Over255((255u - y[x]) * paper);
                     blackOut[x] = static_cast<unsigned char>(255 - Luminance(r, g, b));
                 }
                 break;
@@ -207,6 +264,95 @@ void ColourConverter::Convert(const unsigned char* line, unsigned char* const* t
         unsigned char scratch = 0;
         for (uint32_t x = 0; x < width; ++x) {
             SplitBlack(black_[x], dark != nullptr ? dark[x] : scratch, light != nullptr ? light[x] : scratch);
+        }
+    }
+}
+
+// CMYK and KCMY of 8 bits, chunky, in colour: each colour straight to its
+// plane, black first to black_ where it is split.
+void ColourConverter::ConvertFour(const unsigned char* line, unsigned char* const* tones) {
+    auto target = [&](kit::Ink ink) -> unsigned char* {
+        const int plane = planeOf_[static_cast<int>(ink)];
+        return plane >= 0 && !blank_[static_cast<std::size_t>(plane)] ? tones[plane] : nullptr;
+    };
+    unsigned char* dark = target(kit::Ink::kDarkBlack);
+    unsigned char* light = target(kit::Ink::kLightBlack);
+    unsigned char* black = target(kit::Ink::kBlack);
+    const bool split = dark != nullptr || light != nullptr;
+    if (split && black_.empty()) black_.assign(format_.width, 0);
+    unsigned char* out[4] = {};
+    out[channelOf_[0]] = target(kit::Ink::kCyan);
+    out[channelOf_[1]] = target(kit::Ink::kMagenta);
+    out[channelOf_[2]] = target(kit::Ink::kYellow);
+    out[channelOf_[3]] = black != nullptr ? black : split ? black_.data() : nullptr;
+    SplitFour(line, format_.width, out);
+    if (split) {
+        unsigned char scratch = 0;
+        for (uint32_t x = 0; x < format_.width; ++x) {
+            SplitBlack(black_[x], dark != nullptr ? dark[x] : scratch, light != nullptr ? light[x] : scratch);
+        }
+    }
+}
+
+// RGB and CMY of 8 bits, chunky, in colour: paper 16 pixels at a time,
+// and a pixel like the one before it takes the inks worked out for that one
+// (a page is mostly runs of one colour).
+void ColourConverter::ConvertThree(const unsigned char* line, unsigned char* const* tones) {
+    auto target = [&](kit::Ink ink) -> unsigned char* {
+        const int plane = planeOf_[static_cast<int>(ink)];
+        return plane >= 0 && !blank_[static_cast<std::size_t>(plane)] ? tones[plane] : nullptr;
+    };
+    const uint32_t width = format_.width;
+    unsigned char* dark = target(kit::Ink::kDarkBlack);
+    unsigned char* light = target(kit::Ink::kLightBlack);
+    unsigned char* black = target(kit::Ink::kBlack);
+    const bool split = dark != nullptr || light != nullptr;
+    if (black == nullptr && black_.size() < width) black_.assign(width, 0);
+    unsigned char* out[4] = {target(kit::Ink::kCyan), target(kit::Ink::kMagenta), target(kit::Ink::kYellow),
+                             black != nullptr ? black : black_.data()};
+    const bool light3 = family_ == Family::kLight;
+    // Paper: every sample 255 in light, 0 in ink.
+    const __m128i paper = light3 ? _mm_set1_epi8(static_cast<char>(-1)) : _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t before = 0xFFFFFFFFu;  // the pixel before, as three samples; none yet
+    unsigned char inks[4] = {};
+    uint32_t x = 0;
+    while (x < width) {
+        if (x % 16 == 0 && x + 16 <= width) {
+            const auto* in = reinterpret_cast<const __m128i*>(line + 3 * static_cast<std::size_t>(x));
+            const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(in), paper),
+                                                             _mm_cmpeq_epi8(_mm_loadu_si128(in + 1), paper)),
+                                               _mm_cmpeq_epi8(_mm_loadu_si128(in + 2), paper));
+            if (_mm_movemask_epi8(same) == 0xFFFF) {
+                for (unsigned char* plane : out) {
+                    if (plane != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + x), zero);
+                }
+                x += 16;
+                continue;
+            }
+        }
+        const unsigned char* pixel = line + 3 * static_cast<std::size_t>(x);
+        const uint32_t samples = uint32_t{pixel[0]} | uint32_t{pixel[1]} << 8 | uint32_t{pixel[2]} << 16;
+        if (samples != before) {
+            before = samples;
+            const unsigned c = light3 ? 255u - pixel[0] : pixel[0];
+            const unsigned m = light3 ? 255u - pixel[1] : pixel[1];
+            const unsigned y = light3 ? 255u - pixel[2] : pixel[2];
+            const unsigned k = std::min(c, std::min(m, y));
+            inks[0] = ColourInk(c, k);
+            inks[1] = ColourInk(m, k);
+            inks[2] = ColourInk(y, k);
+            inks[3] = static_cast<unsigned char>(k);
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (out[i] != nullptr) out[i][x] = inks[i];
+        }
+        ++x;
+    }
+    if (split) {
+        unsigned char scratch = 0;
+        for (uint32_t i = 0; i < width; ++i) {
+            SplitBlack(black_[i], dark != nullptr ? dark[i] : scratch, light != nullptr ? light[i] : scratch);
         }
     }
 }

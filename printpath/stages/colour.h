@@ -56,6 +56,8 @@ public:
 private:
     enum class Family { kGrey, kLight, kInk3, kInk4 };
     void Unpack(const unsigned char* line);
+    void ConvertFour(const unsigned char* line, unsigned char* const* tones);
+    void ConvertThree(const unsigned char* line, unsigned char* const* tones);
 
     PageFormat format_;
     Family family_;

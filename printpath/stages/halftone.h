@@ -8,10 +8,12 @@
 // turn. One line of error per plane is carried. Pixels without ink (tone 0)
 // and at full ink (tone 255) take level 0 and the top level as they stand
 // and pass no error on, so that paper stays clean and solids stay solid.
-// The planes of a line are walked two together, pixel by pixel, so that
-// their independent chains of error overlap in the processor, and only between
-// the first and the last pixel with ink in any of them: the paper around
-// that takes and passes no error.
+// The planes of a line are diffused four together, one 16-bit vector lane
+// each, only between the first and the last pixel with ink in any of them:
+// the paper around that takes and passes no error. What goes pixel after
+// pixel is four vector operations; the values, the errors for the next
+// line and the levels are worked out before and after it, eight pixels at
+// a time.
 //
 // Ordered dither: a 16 x 16 threshold matrix from the bit-reversal rule;
 // level = floor(tone x (levels - 1) / 255 + threshold).
@@ -48,24 +50,31 @@ public:
     void Reduce(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y);
 
 private:
-    // A tone's value in 1/4096 level steps, and whether it takes and passes
-    // error (-1) or not (0: paper and full ink).
-    struct ToneValue {
-        int32_t value;
-        int32_t passes;
-    };
     struct Plane {
-        int32_t top;                        // levels - 1
-        std::array<int32_t, 256> value;     // tone in steps of 1/256 level
-        std::array<ToneValue, 256> diffused;
-        std::vector<int32_t> errors;        // for the next line, 1/16 value units
-        Span dirty{0, -1};                  // the cells of errors that may not be 0
+        int32_t top;                     // levels - 1
+        std::array<int32_t, 256> value;  // tone in steps of 1/256 level
     };
+    // Up to four planes diffused together: their error for the next line,
+    // per pixel (from kErrorPad before the line) four 16-bit lanes.
+    struct Group {
+        int first;  // its first plane
+        int count;  // its planes, 1 to 4
+        std::vector<int16_t> errors;
+        Span dirty{0, -1};  // the pixels whose errors may not be 0
+        bool clean = true;  // every error is 0
+    };
+
+    void Diffuse(Group& group, const unsigned char* const* tones, unsigned char* const* levels, int32_t first,
+                 int32_t last);
 
     Halftone method_;
     uint32_t width_;
     bool leftToRight_ = true;
     std::vector<Plane> planes_;
+    std::vector<Group> groups_;
+    std::vector<uint16_t> walk_;   // per pixel of the walk, four lanes: value, then the diffused value
+    std::vector<uint16_t> paper_;  // per pixel of the walk, four lanes: all ones where no error passes
+    std::vector<unsigned char> zeros_;  // tones of the lanes no plane fills
 };
 
 // The 16 x 16 ordered-dither threshold for pixel (x, y), 0 to 255.

@@ -220,6 +220,61 @@ TEST(Colour, AGreyPageLeavesTheColourPlanesBlank) {
     }
 }
 
+// Random lines of every colour space with stretches of paper, of one
+// colour and of noise, on entries with and without a light black: 8-bit
+// chunky lines (converted a stretch at a time) give the tones the same
+// pixels give as banded lines (converted a pixel at a time).
+TEST(Colour, ChunkyLinesGiveWhatBandedLinesGive) {
+    std::mt19937 random(99);
+    for (const ColourSpace space : {ColourSpace::kRGB, ColourSpace::kSRGB, ColourSpace::kCMY, ColourSpace::kCMYK, ColourSpace::kKCMY}) {
+        for (const char letter : {'A', 'C', 'G', 'K', 'N'}) {
+            for (const bool grey : {false, true}) {
+                const kit::CatalogEntry& entry = *kit::FindCatalogEntry(letter);
+                for (const uint32_t width : {1u, 15u, 16u, 17u, 47u, 48u, 100u, 333u}) {
+                    SCOPED_TRACE(testing::Message() << printpath::ColourSpaceName(space) << ", entry " << letter
+                                                    << (grey ? ", grey" : "") << ", " << width << " pixels");
+                    const PageFormat chunky = printpath::ChunkyFormat(space, 8, width, 1, 100, 100);
+                    const PageFormat banded = Banded(space, 8, width);
+                    const auto colours = static_cast<uint32_t>(chunky.colours);
+                    const unsigned char paper = space == ColourSpace::kRGB || space == ColourSpace::kSRGB ? 255 : 0;
+                    printpath::ColourConverter fast(chunky, entry, grey);
+                    printpath::ColourConverter plain(banded, entry, grey);
+                    for (int line = 0; line < 4; ++line) {
+                        std::vector<unsigned char> pixels(std::size_t{width} * colours, paper);
+                        for (uint32_t x = 0; x < width;) {
+                            const uint32_t run = 1 + static_cast<uint32_t>(random() % 24);
+                            const auto kind = static_cast<unsigned>(random() % 3);
+                            std::vector<unsigned char> one(colours);
+                            for (auto& sample : one) sample = static_cast<unsigned char>(random() % 256);
+                            for (uint32_t i = 0; i < run && x < width; ++i, ++x) {
+                                for (uint32_t c = 0; c < colours; ++c) {
+                                    const unsigned char sample = kind == 0 ? paper : kind == 1 ? one[c] : static_cast<unsigned char>(random() % 256);
+                                    pixels[std::size_t{x} * colours + c] = sample;
+                                }
+                            }
+                        }
+                        std::vector<unsigned char> bands(pixels.size());
+                        for (uint32_t x = 0; x < width; ++x) {
+                            for (uint32_t c = 0; c < colours; ++c) bands[std::size_t{c} * width + x] = pixels[std::size_t{x} * colours + c];
+                        }
+                        const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
+                        std::vector<std::vector<unsigned char>> got(planes, std::vector<unsigned char>(width, 0x5A));
+                        std::vector<std::vector<unsigned char>> expected(planes, std::vector<unsigned char>(width, 0x5A));
+                        std::vector<unsigned char*> gotPointers, expectedPointers;
+                        for (std::size_t p = 0; p < planes; ++p) {
+                            gotPointers.push_back(got[p].data());
+                            expectedPointers.push_back(expected[p].data());
+                        }
+                        fast.Convert(pixels.data(), gotPointers.data());
+                        plain.Convert(bands.data(), expectedPointers.data());
+                        for (std::size_t p = 0; p < planes; ++p) ASSERT_EQ(got[p], expected[p]) << "plane " << entry.inputs[p].letter;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- levels
 
 struct Area {
@@ -311,6 +366,163 @@ TEST(Levels, DitherThresholdsAreEachValueOnce) {
     for (int count : seen) EXPECT_EQ(count, 1);
 }
 
+// The span of non-zero bytes, a byte at a time: {size, -1} when there are none.
+printpath::Span PlainSpan(const std::vector<unsigned char>& bytes) {
+    printpath::Span span{static_cast<int32_t>(bytes.size()), -1};
+    for (std::size_t x = 0; x < bytes.size(); ++x) {
+        if (bytes[x] == 0) continue;
+        span.first = std::min(span.first, static_cast<int32_t>(x));
+        span.last = static_cast<int32_t>(x);
+    }
+    return span;
+}
+
+// Lines of every length to a few hundred bytes, blank or with ink at a few
+// random places: the span search finds what a byte-by-byte search finds.
+TEST(Levels, NonZeroSpanIsThatOfEveryByte) {
+    std::mt19937 random(5);
+    for (uint32_t width = 0; width <= 300; ++width) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<unsigned char> bytes(width, 0);
+            const auto marks = width == 0 ? 0u : static_cast<uint32_t>(random() % 4);
+            for (uint32_t i = 0; i < marks; ++i) bytes[random() % width] = static_cast<unsigned char>(1 + random() % 255);
+            const printpath::Span expected = PlainSpan(bytes);
+            const printpath::Span got = printpath::NonZeroSpan(bytes.data(), width);
+            ASSERT_EQ(got.first, expected.first) << width;
+            ASSERT_EQ(got.last, expected.last) << width;
+        }
+    }
+}
+
+// The error diffusion the stage must equal pixel for pixel, written plainly:
+// serpentine Floyd-Steinberg over the span from the first to the last pixel
+// with ink in any plane given, in 1/4096 level steps for the value and the
+// error that arrives, 1/256 steps (rounded down) for the error a pixel
+// leaves; what would land outside the span is dropped, paper and full ink
+// take and pass none, and a plane left out keeps its error for later.
+class PlainDiffusion {
+public:
+    PlainDiffusion(const std::vector<int>& levels, uint32_t width)
+        : levels_(levels), width_(static_cast<int32_t>(width)), errors_(levels.size(), std::vector<int32_t>(width, 0)) {}
+
+    void Reduce(const std::vector<const unsigned char*>& tones, std::vector<std::vector<unsigned char>>& levels) {
+        int32_t first = width_, last = -1;
+        for (const unsigned char* plane : tones) {
+            for (int32_t x = 0; plane != nullptr && x < width_; ++x) {
+                if (plane[x] != 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        for (std::size_t p = 0; p < tones.size(); ++p) {
+            if (tones[p] == nullptr) continue;
+            const int32_t top = levels_[p] - 1;
+            std::vector<int32_t> next(static_cast<std::size_t>(width_), 0);
+            levels[p].assign(static_cast<std::size_t>(width_), 0);
+            const int32_t n = last - first + 1;
+            int32_t ahead = 0;
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t x = leftToRight_ ? first + k : last - k;
+                const int32_t step = leftToRight_ ? 1 : -1;
+                const int32_t tone = tones[p][x];
+                const int32_t value = (tone * top * 256 + 127) / 255;  // 1/256 level steps
+                int32_t level = 0, error = 0;
+                if (tone == 0 || tone == 255) {
+                    level = value / 256;
+                } else {
+                    const int32_t want = value * 16 + errors_[p][static_cast<std::size_t>(x)] + ahead;
+                    level = std::clamp(FloorDiv(want + 2048, 4096), 0, top);
+                    error = FloorDiv(want - level * 4096, 16);
+                }
+                levels[p][static_cast<std::size_t>(x)] = static_cast<unsigned char>(level);
+                if (k > 0) next[static_cast<std::size_t>(x - step)] += 3 * error;
+                next[static_cast<std::size_t>(x)] += 5 * error;
+                if (k + 1 < n) next[static_cast<std::size_t>(x + step)] += error;
+                ahead = 7 * error;
+            }
+            errors_[p] = std::move(next);
+        }
+        leftToRight_ = !leftToRight_;
+    }
+
+private:
+    static int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+    std::vector<int> levels_;
+    int32_t width_;
+    std::vector<std::vector<int32_t>> errors_;
+    bool leftToRight_ = true;
+};
+
+// Random tone lines: noise, runs of paper, of full ink and of one tone,
+// lines of paper and full ink alone, and blank lines, so that the carried
+// error meets every kind of neighbour.
+std::vector<unsigned char> RandomTones(std::mt19937& random, uint32_t width) {
+    std::vector<unsigned char> tones(width, 0);
+    const auto kind = static_cast<unsigned>(random() % 10);
+    if (kind == 0) return tones;
+    if (kind >= 8) {
+        // Paper and full ink alone, as text is.
+        for (uint32_t x = 0; x < width; ++x) tones[x] = (x / (1 + kind)) % 3 == 0 && random() % 4 != 0 ? 255 : 0;
+        return tones;
+    }
+    for (uint32_t x = 0; x < width;) {
+        const uint32_t run = std::min<uint32_t>(width - x, 1 + static_cast<uint32_t>(random() % (kind < 3 ? 4 : 40)));
+        const auto what = static_cast<unsigned>(random() % 6);
+        const auto tone = static_cast<unsigned char>(what == 0 ? 0 : what == 1 ? 255 : random() % 256);
+        for (uint32_t i = 0; i < run; ++i, ++x) tones[x] = what < 4 && kind > 3 ? tone : static_cast<unsigned char>(random() % 256);
+    }
+    return tones;
+}
+
+// Every level count of 2 to 16, up to five planes a line, widths from a
+// pixel to more than a vector's width many times over, with planes now and
+// then left out: the stage's levels and spans are those of the plain
+// diffusion on every line.
+TEST(Levels, ErrorDiffusionEqualsThePlainOne) {
+    std::mt19937 random(2024);
+    std::vector<uint32_t> widths;
+    for (uint32_t width = 1; width <= 40; ++width) widths.push_back(width);
+    for (const uint32_t width : {63u, 64u, 65u, 127u, 129u, 255u, 1000u, 4961u}) widths.push_back(width);
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t width : widths) {
+            const std::size_t planes = 1 + random() % 5;
+            std::vector<int> levels;
+            for (std::size_t p = 0; p < planes; ++p) levels.push_back(2 + static_cast<int>(random() % 15));
+            SCOPED_TRACE(testing::Message() << "width " << width << ", " << planes << " planes, round " << round);
+            printpath::LineHalftoner halftoner(printpath::Halftone::kErrorDiffusion, levels, width);
+            PlainDiffusion plain(levels, width);
+            const uint32_t lines = width > 1000 ? 4 : 9;
+            for (uint32_t y = 0; y < lines; ++y) {
+                std::vector<std::vector<unsigned char>> tones(planes);
+                std::vector<const unsigned char*> given(planes);
+                for (std::size_t p = 0; p < planes; ++p) {
+                    tones[p] = RandomTones(random, width);
+                    given[p] = random() % 16 == 0 ? nullptr : tones[p].data();
+                }
+                std::vector<std::vector<unsigned char>> expected(planes);
+                plain.Reduce(given, expected);
+                std::vector<std::vector<unsigned char>> got(planes, std::vector<unsigned char>(width, 0xEE));
+                std::vector<unsigned char*> out(planes);
+                for (std::size_t p = 0; p < planes; ++p) out[p] = got[p].data();
+                std::vector<printpath::Span> spans(planes, printpath::Span{-7, -7});
+                halftoner.Reduce(given.data(), out.data(), spans.data(), y);
+                for (std::size_t p = 0; p < planes; ++p) {
+                    if (given[p] == nullptr) {
+                        EXPECT_EQ(got[p], std::vector<unsigned char>(width, 0xEE)) << "a plane left out is not written";
+                        continue;
+                    }
+                    ASSERT_EQ(got[p], expected[p]) << "plane " << p << " (" << levels[p] << " levels), line " << y;
+                    const printpath::Span span = PlainSpan(expected[p]);
+                    EXPECT_EQ(spans[p].first, span.first);
+                    EXPECT_EQ(spans[p].last, span.last);
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- packing
 
 struct PackCase {
@@ -350,6 +562,40 @@ TEST(Packing, LevelsToBytesWithTheBlankMargins) {
         EXPECT_EQ(line.leadingBlank, c.leading);
         EXPECT_EQ(line.trailingBlank, c.trailing);
         EXPECT_EQ(std::vector<unsigned char>(line.data, line.data + c.bytes.size()), c.bytes);
+    }
+}
+
+// Random levels within random spans, at every depth and many widths, one
+// line after another through one packer: the bytes are those of a plain
+// packing, a pixel at a time, with zeros around the span.
+TEST(Packing, EqualsThePlainPackingOfEveryPixel) {
+    std::mt19937 random(77);
+    for (const int bits : {1, 2, 4, 8}) {
+        std::vector<uint32_t> widths;
+        for (uint32_t width = 1; width <= 70; ++width) widths.push_back(width);
+        for (const uint32_t width : {127u, 128u, 129u, 1000u, 4961u}) widths.push_back(width);
+        for (const uint32_t width : widths) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << width << " pixels");
+            printpath::PlanePacker packer(bits, width);
+            for (int line = 0; line < 6; ++line) {
+                std::vector<unsigned char> levels(width, 0);
+                const auto first = static_cast<int32_t>(random() % width);
+                const auto last = first + static_cast<int32_t>(random() % (width - static_cast<uint32_t>(first)));
+                for (int32_t x = first; x <= last; ++x) levels[static_cast<std::size_t>(x)] = static_cast<unsigned char>(random() % (1u << bits));
+                levels[static_cast<std::size_t>(first)] = levels[static_cast<std::size_t>(last)] = 1;
+                std::vector<unsigned char> expected((width * static_cast<uint32_t>(bits) + 7) / 8, 0);
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint32_t bit = x * static_cast<uint32_t>(bits);
+                    expected[bit / 8] = static_cast<unsigned char>(expected[bit / 8] | levels[x] << (8 - bits - static_cast<int>(bit % 8)));
+                }
+                PlaneLine packed{};
+                packer.Pack(levels.data(), {first, last}, packed);
+                ASSERT_NE(packed.data, nullptr);
+                EXPECT_EQ(packed.leadingBlank, first);
+                EXPECT_EQ(packed.trailingBlank, static_cast<int32_t>(width) - 1 - last);
+                ASSERT_EQ(std::vector<unsigned char>(packed.data, packed.data + expected.size()), expected) << "line " << line;
+            }
+        }
     }
 }
 
