@@ -15,6 +15,7 @@
 #include "inkband-printer-app/document_filter.h"
 #include "inkband-printer-app/document_limit.h"
 #include "inkband-printer-app/printer_drivers.h"
+#include "inkband-printer-app/vendor_labels.h"
 
 namespace inkband::app {
 
@@ -169,6 +170,7 @@ pappl_system_t* MakeSystem(int optionCount, cups_option_t* list, void*) {
     // Before the system runs, so that PAPPL's own page (which lists
     // devices) is never served.
     papplSystemAddResourceCallback(system, "/addprinter", "text/html", ServeAddPrinterPage, nullptr);
+    AddVendorLabels(system);
     papplSystemLoadState(system, statePath.c_str());
     papplSystemSetSaveCallback(system, SaveState, nullptr);
     return system;
