@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 
@@ -108,8 +110,8 @@ std::vector<std::string> AppServer::AsServerUser() const {
     return prefix;
 }
 
-std::string AppServer::uri(const std::string& resource) const {
-    return "ipp://127.0.0.1:" + std::to_string(port_) + resource;
+std::string AppServer::uri(const std::string& resource, const std::string& credentials) const {
+    return "ipp://" + (credentials.empty() ? "" : credentials + "@") + "127.0.0.1:" + std::to_string(port_) + resource;
 }
 
 bool AppServer::Start(const std::vector<std::string>& options, std::string& problem) {
@@ -189,6 +191,10 @@ ProgramRun AppServer::Ipp(const std::string& resource, const std::string& test, 
     return RunProgram(argv, "", "", {}, seconds);
 }
 
+ProgramRun AppServer::IppAs(const std::string& credentials, const std::string& resource, const std::string& test) {
+    return RunProgram({"ipptool", "-tv", uri(resource, credentials), WriteTest(test)}, "", "", {}, 120);
+}
+
 namespace {
 
 constexpr const char* kOperationHead =
@@ -257,7 +263,33 @@ std::map<std::string, std::string> AppServer::WaitForJob(const std::string& prin
     }
 }
 
-std::string AppServer::Get(const std::string& path) {
+namespace {
+
+std::string Base64(const std::string& bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = (group << 8) | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        }
+        for (std::size_t k = 0; k < 4; ++k) text += k <= count ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
+// Whether the answer has its headers and all of a Content-Length body.
+bool WholeBody(const std::string& answer) {
+    const std::size_t end = answer.find("\r\n\r\n");
+    const std::size_t field = answer.find("\r\nContent-Length: ");
+    if (end == std::string::npos || field == std::string::npos || field > end) return false;
+    return answer.size() - end - 4 >= std::stoul(answer.substr(field + 18));
+}
+
+}  // namespace
+
+std::string AppServer::Get(const std::string& path, const std::string& credentials) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -267,13 +299,17 @@ std::string AppServer::Get(const std::string& path) {
     timeval limit{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string authorization =
+            credentials.empty() ? "" : "Authorization: Basic " + Base64(credentials) + "\r\n";
         const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                                    "\r\nConnection: close\r\n\r\n";
+                                    "\r\n" + authorization + "Connection: close\r\n\r\n";
         if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-            // To the end of a chunked body, or of the connection.
+            // To the end of a chunked body, of a body of a given length
+            // (PAPPL's refusals keep the connection), or of the connection.
             char buffer[65536];
             ssize_t count = 0;
-            while (answer.find("\r\n0\r\n\r\n") == std::string::npos && (count = read(fd, buffer, sizeof buffer)) > 0) {
+            while (answer.find("\r\n0\r\n\r\n") == std::string::npos && !WholeBody(answer) &&
+                   (count = read(fd, buffer, sizeof buffer)) > 0) {
                 answer.append(buffer, static_cast<std::size_t>(count));
             }
         }

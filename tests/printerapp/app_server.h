@@ -50,6 +50,9 @@ public:
     // against `resource` ("/ipp/print/NAME").
     ProgramRun Ipp(const std::string& resource, const std::string& test, const std::vector<std::string>& defines = {},
                    double seconds = 120);
+    // The same with `credentials` ("USER:PASSWORD") in the printer's URI,
+    // which ipptool answers a request for authentication with.
+    ProgramRun IppAs(const std::string& credentials, const std::string& resource, const std::string& test);
     // Prints `file` (as `format`, with extra ATTR lines) on `printer`; the
     // job's id, or -1 with the reason in `problem`.
     int Print(const std::string& printer, const std::string& file, const std::string& format,
@@ -62,13 +65,15 @@ public:
     std::map<std::string, std::string> WaitForJob(const std::string& printer, int id, double seconds = 120);
     std::map<std::string, std::string> JobAttributes(const std::string& printer, int id);
 
-    // An HTTP GET of `path`: status line, headers and body.
-    std::string Get(const std::string& path);
+    // An HTTP GET of `path`: status line, headers and body; with
+    // `credentials` ("USER:PASSWORD") as Basic authorization.
+    std::string Get(const std::string& path, const std::string& credentials = "");
 
     std::string Log() const;
     const std::string& folder() const { return folder_; }
-    std::string uri(const std::string& resource) const;
+    std::string uri(const std::string& resource, const std::string& credentials = "") const;
     int port() const { return port_; }
+    uid_t uid() const { return uid_; }  // the server's user
     // The prefix that runs a program as the server's user, in its folder.
     std::vector<std::string> AsServerUser() const;
     // Gives a path made by the test to the server's user.

@@ -53,11 +53,15 @@ TEST(PrinterAppLife, KeepsPrintersAndDefaultsAcrossARestartAndAnswersItsPages) {
     EXPECT_NE(status.find("200 OK"), std::string::npos) << status;
     EXPECT_NE(status.find("colour"), std::string::npos);
     const std::string defaults = server.Get("/colour/printing");
-    EXPECT_NE(defaults.find("<select name=\"inkband-halftone\"><option value=\"diffusion\">Diffusion</option>"
-                            "<option value=\"dither\" selected>Dither</option></select>"),
+    // The vendor options under their labels, not their names.
+    EXPECT_NE(defaults.find("<th>Halftone:</th><td><select name=\"inkband-halftone\">"
+                            "<option value=\"diffusion\">Error diffusion</option>"
+                            "<option value=\"dither\" selected>Ordered dither</option></select>"),
               std::string::npos)
         << defaults;
-    EXPECT_NE(defaults.find("name=\"inkband-form-feed\""), std::string::npos);
+    EXPECT_NE(defaults.find("<th>Form feed:</th><td><input type=\"checkbox\" name=\"inkband-form-feed\">"),
+              std::string::npos)
+        << defaults;
     const std::string add = server.Get("/addprinter");
     EXPECT_NE(add.find("200 OK"), std::string::npos) << add;
     EXPECT_NE(add.find("name=\"device_uri\" id=\"device_uri\" required"), std::string::npos) << add;

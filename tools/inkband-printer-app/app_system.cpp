@@ -15,6 +15,7 @@
 #include "inkband-printer-app/document_filter.h"
 #include "inkband-printer-app/document_limit.h"
 #include "inkband-printer-app/printer_drivers.h"
+#include "inkband-printer-app/vendor_labels.h"
 
 namespace inkband::app {
 
@@ -169,6 +170,7 @@ pappl_system_t* MakeSystem(int optionCount, cups_option_t* list, void*) {
     // Before the system runs, so that PAPPL's own page (which lists
     // devices) is never served.
     papplSystemAddResourceCallback(system, "/addprinter", "text/html", ServeAddPrinterPage, nullptr);
+    AddVendorLabels(system);
     papplSystemLoadState(system, statePath.c_str());
     papplSystemSetSaveCallback(system, SaveState, nullptr);
     return system;
@@ -186,7 +188,8 @@ void ShowUsage(void*) {
         "    server-port=N            the IPP and web port\n"
         "    listen-hostname=HOST     localhost (default), an address of this machine, or * for all;\n"
         "                             beyond loopback it needs auth-service\n"
-        "    auth-service=SERVICE     the PAM service for administration\n"
+        "    auth-service=SERVICE     the PAM service TCP clients authenticate against, to administer\n"
+        "                             and to print\n"
         "    admin-group=GROUP        who may administer\n"
         "    tls=on|off               TLS beside plain HTTP (default on)\n"
         "    log-level=LEVEL          debug, info, warn, error, fatal\n"
