@@ -6,10 +6,10 @@ BUILD_PACKAGES := cmake make g++ binutils libgtest-dev libgmock-dev nlohmann-jso
 # client programs for the tests. Installed without their recommended
 # packages, which would bring printer drivers and filters of their own.
 PRINT_PACKAGES := libcups2-dev libjpeg-dev libtiff-dev ghostscript cups-daemon cups-client
-# The printer application: PAPPL, and ipptool with the IPP conformance test
-# files for its tests (also without recommended packages: no driver, no
-# daemon).
-APP_PACKAGES := libpappl-dev cups-ipp-utils
+# The printer application: PAPPL, PAM for its administration, and ipptool
+# with the IPP conformance test files for its tests (also without
+# recommended packages: no driver, no daemon).
+APP_PACKAGES := libpappl-dev libpam0g-dev cups-ipp-utils
 # The benchmark: Google Benchmark and libtiff (its PackBits coder is the peer),
 # and a documentation PDF of many pages for the print path's end-to-end row.
 BENCH_PACKAGES := libbenchmark-dev libtiff-dev libtasn1-doc

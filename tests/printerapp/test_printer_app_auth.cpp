@@ -1,13 +1,15 @@
-// Administration behind PAM. With auth-service, PAPPL 1.3.1 takes an
-// administration request over TCP, loopback included, only with a user name
-// and password that the PAM service accepts (Basic authorization; without
-// TLS only on loopback), and the sub-commands' over the local socket always.
-// It asks jobs over TCP for the same credentials: printing is open only
-// without an auth service. The status page and the printer's attributes ask
-// for nothing. The test's PAM service is a file in /etc/pam.d of its own
-// whose pam_exec check accepts the server's user with a password made for
-// the run; it is removed when the test ends, and a later run removes one a
-// killed run left. Writing it needs root: the test is skipped otherwise.
+// Administration behind PAM, printing open. With auth-service, the
+// application takes an administration request over TCP, loopback
+// included, only with a user name and password that the PAM service
+// accepts (Basic authorization; without TLS only on loopback), and the
+// sub-commands' over the local socket always. Printing asks for nothing:
+// a job without credentials prints and decodes, its state, the jobs, the
+// printer's attributes and the status pages are open, and so is cancelling
+// one's own job; cancelling someone else's is administration. The test's
+// PAM service is a file in /etc/pam.d of its own whose pam_exec check
+// accepts the server's user with a password made for the run; it is
+// removed when the test ends, and a later run removes one a killed run
+// left. Writing it needs root: the test is skipped otherwise.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -15,17 +17,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_server.h"
+#include "decoder/stream_decoder.h"
 
 namespace inkband::test {
 namespace {
@@ -111,7 +112,8 @@ std::string IppRequest(const std::string& operation, const std::string& attribut
 
 enum class Who { kNobody, kWrongPassword, kUser };
 
-// An administration request: IPP to a resource, or a web page.
+// An administration request (or, below, one that stays open): IPP to a
+// resource, or a web page.
 struct Administration {
     const char* what;
     const char* resource;  // IPP resource, or the page's path
@@ -192,32 +194,56 @@ TEST(PrinterAppAuth, AdministrationNeedsPamCredentialsAndPrintingDoesNot) {
     EXPECT_NE(server.Get("/colour/printing", user + ":" + password).find("<option value=\"dither\" selected>"),
               std::string::npos);
 
-    // PAPPL 1.3.1 asks every job over TCP for credentials once an auth
-    // service is set (its printing authorization takes a job without them
-    // only when there is none); with them the job prints. The status page
-    // and the printer's attributes ask for nothing.
+    // Printing asks for nothing: a job without credentials prints, and its
+    // state, the printer's attributes, the jobs and the status page are
+    // open to all.
     ASSERT_EQ(server.Sub({"resume", "-d", "colour"}).status, 0);
-    const std::string document = server.folder() + "/page.prn";
-    WriteFile(document, std::string(64, '\0'));
-    const std::string print = IppRequest(
-        "Print-Job", "  ATTR mimeMediaType document-format application/vnd.inkband\n  FILE " + document + "\n");
-    EXPECT_EQ(Send(server, {"Print-Job", "/ipp/print/colour", print}, ""), "client-error-not-authenticated");
-    const ProgramRun printed = server.IppAs(user + ":" + password, "/ipp/print/colour", print);
-    const std::map<std::string, std::string> answer = IppAttributes(printed.output);
-    ASSERT_EQ(printed.status, 0) << printed.output;
-    ASSERT_EQ(answer.count("job-id"), 1u) << printed.output;
-    // Its state, asked with the credentials too, within a bound.
-    const std::string job = IppRequest("Get-Job-Attributes", "  ATTR integer job-id " + answer.at("job-id") + "\n");
-    std::string state;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (state != "completed" && state != "aborted" && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        state = IppAttributes(server.IppAs(user + ":" + password, "/ipp/print/colour", job).output)["job-state"];
-    }
-    EXPECT_EQ(state, "completed");
+    const std::string document = server.folder() + "/page.pwg";
+    const ProgramRun raster = RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pwgraster", "-r300",
+                                          "-dcupsColorSpace=19", "-dcupsBitsPerColor=8", "-sPAPERSIZE=letter",
+                                          "-dFIXEDMEDIA", "-dLastPage=1", "-sOutputFile=" + document, TestPagePath()});
+    ASSERT_EQ(raster.status, 0) << raster.errors;
+    std::string why;
+    const int id = server.Print("colour", document, "image/pwg-raster", {}, why);
+    ASSERT_GT(id, 0) << why << server.Log();
+    std::map<std::string, std::string> state = server.WaitForJob("colour", id);
+    ASSERT_EQ(state["job-state"], "completed") << state["job-state-message"] << server.Log();
+    const std::string stream = ReadFile(server.folder() + "/out/page.pwg.prn");
+    const decoder::StreamDecode decoded =
+        decoder::DecodeStream(reinterpret_cast<const unsigned char*>(stream.data()), stream.size());
+    ASSERT_TRUE(decoded.ok) << "byte " << decoded.errorOffset << ": " << decoded.error;
+    EXPECT_EQ(decoded.stats.jobHeaders, 1);
+    EXPECT_GT(decoded.stats.bandsSent, 0);
     EXPECT_EQ(server.Get("/").substr(0, 15), "HTTP/1.1 200 OK");
-    EXPECT_EQ(Send(server, {"Get-Printer-Attributes", "/ipp/print/colour", IppRequest("Get-Printer-Attributes", "")}, ""),
-              "successful-ok");
+    EXPECT_EQ(server.Get("/colour").substr(0, 15), "HTTP/1.1 200 OK");
+    const std::string format = "  ATTR mimeMediaType document-format image/pwg-raster\n";
+    for (const Administration& open : std::vector<Administration>{
+             {"Get-Printer-Attributes", "/ipp/print/colour", IppRequest("Get-Printer-Attributes", "")},
+             {"Validate-Job", "/ipp/print/colour", IppRequest("Validate-Job", format)},
+             {"Get-Jobs", "/ipp/print/colour", IppRequest("Get-Jobs", "  ATTR keyword which-jobs all\n")},
+         }) {
+        SCOPED_TRACE(std::string(open.what) + " as no one");
+        EXPECT_EQ(Send(server, open, ""), "successful-ok") << server.Log();
+    }
+    // Cancel-Job: one's own job without credentials; someone else's job
+    // is administration.
+    const auto create = [&]() {
+        const ProgramRun run = server.Ipp("/ipp/print/colour", IppRequest("Create-Job", ""));
+        const std::map<std::string, std::string> answer = IppAttributes(run.output);
+        return answer.count("job-id") == 1 ? answer.at("job-id") : std::string("none: " + run.output);
+    };
+    const auto cancel = [](const std::string& job, const std::string& requester) {
+        std::string request = IppRequest("Cancel-Job", "  ATTR integer job-id " + job + "\n");
+        const std::string tester = "requesting-user-name tester";
+        request.replace(request.find(tester), tester.size(), "requesting-user-name " + requester);
+        return Administration{"Cancel-Job", "/ipp/print/colour", request};
+    };
+    const std::string own = create();
+    EXPECT_EQ(Send(server, cancel(own, "tester"), ""), "successful-ok") << server.Log();
+    const std::string other = create();
+    EXPECT_EQ(Send(server, cancel(other, "someone-else"), ""), "client-error-not-authenticated");
+    EXPECT_EQ(Send(server, cancel(other, "someone-else"), user + ":" + password + "x"), "client-error-not-authenticated");
+    EXPECT_EQ(Send(server, cancel(other, "someone-else"), user + ":" + password), "successful-ok") << server.Log();
 
     // admin-group: the right password of a user outside the group is not
     // enough.

@@ -12,6 +12,7 @@
 
 #include "cli/command_line.h"
 #include "inkband-printer-app/add_printer_page.h"
+#include "inkband-printer-app/admin_access.h"
 #include "inkband-printer-app/document_filter.h"
 #include "inkband-printer-app/document_limit.h"
 #include "inkband-printer-app/printer_drivers.h"
@@ -156,6 +157,8 @@ pappl_system_t* MakeSystem(int optionCount, cups_option_t* list, void*) {
         return nullptr;
     }
     if (!options.adminGroup.empty()) papplSystemSetAdminGroup(system, options.adminGroup.c_str());
+    // Printing open, administration behind the auth service.
+    if (!options.authService.empty()) SetAdminAccess(system);
     if (!papplSystemAddListeners(system, options.listen == "*" ? nullptr : options.listen.c_str())) {
         Refuse("cannot listen on " + options.listen + (options.port != 0 ? " port " + std::to_string(options.port) : ""));
         papplSystemDelete(system);
@@ -188,8 +191,8 @@ void ShowUsage(void*) {
         "    server-port=N            the IPP and web port\n"
         "    listen-hostname=HOST     localhost (default), an address of this machine, or * for all;\n"
         "                             beyond loopback it needs auth-service\n"
-        "    auth-service=SERVICE     the PAM service TCP clients authenticate against, to administer\n"
-        "                             and to print\n"
+        "    auth-service=SERVICE     the PAM service TCP clients authenticate against to administer;\n"
+        "                             printing asks for nothing\n"
         "    admin-group=GROUP        who may administer\n"
         "    tls=on|off               TLS beside plain HTTP (default on)\n"
         "    log-level=LEVEL          debug, info, warn, error, fatal\n"

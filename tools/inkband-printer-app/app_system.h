@@ -11,9 +11,9 @@
 //                         every address; anything but loopback needs
 //                         auth-service
 //   auth-service=SERVICE  the PAM service that TCP clients authenticate
-//                         against: PAPPL 1.3.1 then asks them for
-//                         credentials to administer and to print alike;
-//                         the local socket asks for nothing
+//                         against to administer; printing asks for
+//                         nothing (admin_access.h), nor does the local
+//                         socket
 //   admin-group=GROUP     who may administer, once authenticated
 //   tls=off               plain HTTP only (default: TLS as well)
 //   log-level=LEVEL       debug, info (default), warn, error, fatal
