@@ -46,6 +46,12 @@ TEST(PrinterAppLife, KeepsPrintersAndDefaultsAcrossARestartAndAnswersItsPages) {
     EXPECT_EQ(run.status, 0) << run.errors;
     run = server.Sub({"printers"});
     EXPECT_EQ(run.output, "black\ncolour\n");
+    // Devices are never searched for (that would end the server without
+    // avahi): the sub-command is refused and the server goes on.
+    run = server.Sub({"devices"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("devices are not listed; give a printer's device URI"), std::string::npos) << run.errors;
+    EXPECT_EQ(server.Sub({"printers"}).output, "black\ncolour\n");
 
     // The pages: status, the printing defaults with the vendor options, and
     // the page that adds a printer, which lists no device.
