@@ -132,6 +132,7 @@ bool OpenPage(PrintJob& job, const PageShape& shape, const PageFormat* format) {
     // sheet; the paper around it stays blank.
     for (std::vector<unsigned char>& tones : stages.tones) stages.tonePointers.push_back(tones.data() + shape.left);
     stages.top = shape.top;
+    stages.left = shape.left;
     stages.lines = shape.lines;
     stages.cut = shape.cut;
     stages.box = shape.box;
@@ -151,11 +152,16 @@ bool OpenPage(PrintJob& job, const PageShape& shape, const PageFormat* format) {
     return kit::StartPage(job.module, job.settings) || ModuleFailed(job);
 }
 
-// The page's next line, in tones: levels, packing and the module.
-bool PrintTones(PrintJob& job, const unsigned char* const* tones) {
+// The page's next line, in tones: levels, packing and the module. With
+// `inked`, the tones are 0 outside it.
+bool PrintTones(PrintJob& job, const unsigned char* const* tones, const Span* inked) {
     PageStages& stages = job.stages;
     const uint32_t y = stages.top + job.nextLine++;
-    stages.halftoner->Reduce(tones, stages.levelPointers.data(), stages.spans.data(), y);
+    if (inked != nullptr) {
+        stages.halftoner->ReduceWithin(tones, stages.levelPointers.data(), stages.spans.data(), y, *inked);
+    } else {
+        stages.halftoner->Reduce(tones, stages.levelPointers.data(), stages.spans.data(), y);
+    }
     RasterLine line{};
     line.lineNumber = static_cast<int32_t>(y);
     bool any = false;
@@ -177,6 +183,28 @@ bool PrintTones(PrintJob& job, const unsigned char* const* tones) {
     return true;
 }
 
+// The tones of the last line outside `span` (the pixels this line
+// converted) back to 0.
+void ClearOutside(PageStages& stages, Span span) {
+    const Span dirty = stages.inked;
+    if (dirty.first > dirty.last) return;
+    for (std::size_t plane = 0; plane < stages.tones.size(); ++plane) {
+        if (stages.reduced[plane] == nullptr) continue;
+        unsigned char* tones = stages.tones[plane].data();
+        if (span.first > span.last) {
+            std::memset(tones + dirty.first, 0, static_cast<std::size_t>(dirty.last - dirty.first + 1));
+            continue;
+        }
+        if (dirty.first < span.first) {
+            std::memset(tones + dirty.first, 0, static_cast<std::size_t>(std::min(span.first, dirty.last + 1) - dirty.first));
+        }
+        if (dirty.last > span.last) {
+            const int32_t from = std::max(span.last + 1, dirty.first);
+            std::memset(tones + from, 0, static_cast<std::size_t>(dirty.last - from + 1));
+        }
+    }
+}
+
 // Whether any of `count` tones holds ink; clears them.
 bool Clear(unsigned char* tones, std::size_t count) {
     const bool ink = NonZeroSpan(tones, static_cast<uint32_t>(count)).first < static_cast<int32_t>(count);
@@ -185,24 +213,31 @@ bool Clear(unsigned char* tones, std::size_t count) {
 }
 
 // The line's tones in the unprintable margins cut; the page notes whether
-// any held ink.
+// any held ink. Tones are 0 outside the pixels inked, so only those are
+// looked at, and what is left of them lies inside the margins.
 void CutMargins(PrintJob& job) {
     PageStages& stages = job.stages;
     const uint32_t y = stages.top + job.nextLine;
     const PrintableBox& box = stages.box;
     const bool outside = y < box.top || y >= box.bottom;
+    const Span inked = stages.inked;
+    if (inked.first > inked.last) return;
+    // The inked pixels left of, and right of, what is kept.
+    const int32_t keptFirst = outside ? inked.last + 1 : std::max(inked.first, static_cast<int32_t>(box.left));
+    const int32_t keptLast = outside ? inked.last : std::min(inked.last, static_cast<int32_t>(box.right) - 1);
     bool ink = false;
     for (std::size_t plane = 0; plane < stages.tones.size(); ++plane) {
         if (stages.reduced[plane] == nullptr) continue;
         unsigned char* tones = stages.tones[plane].data();
-        const std::size_t width = stages.tones[plane].size();
-        if (outside) {
-            ink = Clear(tones, width) || ink;
-        } else {
-            ink = Clear(tones, box.left) || ink;
-            ink = Clear(tones + box.right, width - box.right) || ink;
+        if (keptFirst > inked.first) {
+            ink = Clear(tones + inked.first, static_cast<std::size_t>(std::min(keptFirst, inked.last + 1) - inked.first)) || ink;
+        }
+        if (keptLast < inked.last) {
+            const int32_t from = std::max(keptLast + 1, inked.first);
+            ink = Clear(tones + from, static_cast<std::size_t>(inked.last - from + 1)) || ink;
         }
     }
+    stages.inked = keptFirst <= keptLast ? Span{keptFirst, keptLast} : Span{0, -1};
     job.page.marksCut = job.page.marksCut || ink;
 }
 
@@ -283,9 +318,18 @@ bool WriteLine(PrintJob& job, const unsigned char* line) {
     }
     if (job.stages.colour == nullptr) return Fail(job, "a raster line on a page of tones");
     PageStages& stages = job.stages;
-    stages.colour->Convert(line, stages.tonePointers.data());
+    // Only the pixels that are not paper are converted, and of the last
+    // line's, those outside them go back to 0: white runs cost next to
+    // nothing in every stage.
+    Span span = stages.colour->ConvertInk(line, stages.tonePointers.data());
+    if (span.first <= span.last) {
+        const auto left = static_cast<int32_t>(stages.left);
+        span = Span{span.first + left, span.last + left};
+    }
+    ClearOutside(stages, span);
+    stages.inked = span;
     if (stages.cut) CutMargins(job);
-    return PrintTones(job, stages.reduced.data());
+    return PrintTones(job, stages.reduced.data(), &stages.inked);
 }
 
 bool WriteTones(PrintJob& job, const unsigned char* const* tones) {
@@ -295,7 +339,7 @@ bool WriteTones(PrintJob& job, const unsigned char* const* tones) {
         return true;
     }
     if (job.stages.colour != nullptr) return Fail(job, "tones on a page of raster lines");
-    return PrintTones(job, tones);
+    return PrintTones(job, tones, nullptr);
 }
 
 bool EndPage(PrintJob& job) {

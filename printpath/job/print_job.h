@@ -103,6 +103,7 @@ struct PageStages {
     std::vector<std::vector<unsigned char>> tones;  // raster pages only: the colour stage's
     std::vector<unsigned char*> tonePointers;
     std::vector<const unsigned char*> reduced;  // the tones to reduce: null for a blank plane
+    Span inked{0, -1};  // raster pages: the sheet's pixels whose tones may not be 0
     std::vector<std::vector<unsigned char>> levels;
     std::vector<unsigned char*> levelPointers;
     std::vector<Span> spans;
@@ -110,6 +111,7 @@ struct PageStages {
     std::vector<PlanePacker> packers;
     std::vector<bool> blank;
     uint32_t top = 0;    // the sheet's line of the first line given
+    uint32_t left = 0;   // raster pages: the sheet's pixel of the first pixel given
     uint32_t lines = 0;  // lines the page is given
     bool cut = false;    // tones outside `box` are cut (raster pages)
     PrintableBox box;    // the sheet's printable area

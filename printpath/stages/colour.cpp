@@ -123,6 +123,12 @@ ColourConverter::ColourConverter(const PageFormat& format, const kit::CatalogEnt
         const bool colour = ink == kit::Ink::kCyan || ink == kit::Ink::kMagenta || ink == kit::Ink::kYellow;
         blank_[static_cast<std::size_t>(plane)] = colour && (family_ == Family::kGrey || mono_);
     }
+    for (int plane = 0; plane < entry.inputPlaneCount; ++plane) {
+        const kit::Ink ink = kit::InkOf(entry, plane);
+        if (ink != kit::Ink::kExtra && planeOf_[static_cast<int>(ink)] == plane && !blank_[static_cast<std::size_t>(plane)]) {
+            inked_.push_back(plane);
+        }
+    }
 }
 
 void ColourConverter::Unpack(const unsigned char* line) {
@@ -175,17 +181,49 @@ void ColourConverter::Unpack(const unsigned char* line) {
     }
 }
 
+bool ColourConverter::Fast() const {
+    return format_.order == ColourOrder::kChunky && format_.bitsPerColour == 8 && !mono_ && family_ != Family::kGrey;
+}
+
 void ColourConverter::Convert(const unsigned char* line, unsigned char* const* tones) {
-    if (format_.order == ColourOrder::kChunky && format_.bitsPerColour == 8 && !mono_) {
-        if (family_ == Family::kInk4) {
-            ConvertFour(line, tones);
-            return;
-        }
-        if (family_ == Family::kLight || family_ == Family::kInk3) {
-            ConvertThree(line, tones);
-            return;
-        }
+    if (!Fast()) {
+        ConvertWhole(line, tones);
+        return;
     }
+    // The paper around the pixels converted: 0 in every plane written.
+    const Span span = ConvertInk(line, tones);
+    const std::size_t width = format_.width;
+    for (const int plane : inked_) {
+        if (span.first > span.last) {
+            std::memset(tones[plane], 0, width);
+            continue;
+        }
+        std::memset(tones[plane], 0, static_cast<std::size_t>(span.first));
+        std::memset(tones[plane] + span.last + 1, 0, width - static_cast<std::size_t>(span.last) - 1);
+    }
+}
+
+Span ColourConverter::ConvertInk(const unsigned char* line, unsigned char* const* tones) {
+    const uint32_t width = format_.width;
+    if (!Fast()) {
+        ConvertWhole(line, tones);
+        return Span{0, static_cast<int32_t>(width) - 1};
+    }
+    // Paper is 0 in every sample of ink and 255 in every one of light.
+    const auto colours = static_cast<uint32_t>(format_.colours);
+    const unsigned char paper = family_ == Family::kLight ? 255 : 0;
+    const Span bytes = SpanOtherThan(line, width * colours, paper);
+    if (bytes.first > bytes.last) return Span{static_cast<int32_t>(width), -1};
+    const Span span{bytes.first / static_cast<int32_t>(colours), bytes.last / static_cast<int32_t>(colours)};
+    if (family_ == Family::kInk4) {
+        ConvertFour(line, tones, span);
+    } else {
+        ConvertThree(line, tones, span);
+    }
+    return span;
+}
+
+void ColourConverter::ConvertWhole(const unsigned char* line, unsigned char* const* tones) {
     // The line buffers come with the first line, so that a page refused for
     // its width never asks for them.
     if (channels_.empty()) {
@@ -270,7 +308,7 @@ void ColourConverter::Convert(const unsigned char* line, unsigned char* const* t
 
 // CMYK and KCMY of 8 bits, chunky, in colour: each colour straight to its
 // plane, black first to black_ where it is split.
-void ColourConverter::ConvertFour(const unsigned char* line, unsigned char* const* tones) {
+void ColourConverter::ConvertFour(const unsigned char* line, unsigned char* const* tones, Span span) {
     auto target = [&](kit::Ink ink) -> unsigned char* {
         const int plane = planeOf_[static_cast<int>(ink)];
         return plane >= 0 && !blank_[static_cast<std::size_t>(plane)] ? tones[plane] : nullptr;
@@ -285,19 +323,23 @@ void ColourConverter::ConvertFour(const unsigned char* line, unsigned char* cons
     out[channelOf_[1]] = target(kit::Ink::kMagenta);
     out[channelOf_[2]] = target(kit::Ink::kYellow);
     out[channelOf_[3]] = black != nullptr ? black : split ? black_.data() : nullptr;
-    SplitFour(line, format_.width, out);
+    for (unsigned char*& plane : out) {
+        if (plane != nullptr) plane += span.first;
+    }
+    SplitFour(line + 4 * static_cast<std::size_t>(span.first), static_cast<uint32_t>(span.last - span.first + 1), out);
     if (split) {
         unsigned char scratch = 0;
-        for (uint32_t x = 0; x < format_.width; ++x) {
+        for (auto x = static_cast<uint32_t>(span.first); x <= static_cast<uint32_t>(span.last); ++x) {
             SplitBlack(black_[x], dark != nullptr ? dark[x] : scratch, light != nullptr ? light[x] : scratch);
         }
     }
 }
 
-// RGB and CMY of 8 bits, chunky, in colour: paper 16 pixels at a time,
-// and a pixel like the one before it takes the inks worked out for that one
-// (a page is mostly runs of one colour).
-void ColourConverter::ConvertThree(const unsigned char* line, unsigned char* const* tones) {
+// RGB and CMY of 8 bits, chunky, in colour: 16 pixels at a time, paper
+// stored as zeros, and of the pixels with ink, one like the one before it
+// takes the inks worked out for that one (a page is mostly runs of one
+// colour).
+void ColourConverter::ConvertThree(const unsigned char* line, unsigned char* const* tones, Span span) {
     auto target = [&](kit::Ink ink) -> unsigned char* {
         const int plane = planeOf_[static_cast<int>(ink)];
         return plane >= 0 && !blank_[static_cast<std::size_t>(plane)] ? tones[plane] : nullptr;
@@ -316,21 +358,7 @@ void ColourConverter::ConvertThree(const unsigned char* line, unsigned char* con
     const __m128i zero = _mm_setzero_si128();
     uint32_t before = 0xFFFFFFFFu;  // the pixel before, as three samples; none yet
     unsigned char inks[4] = {};
-    uint32_t x = 0;
-    while (x < width) {
-        if (x % 16 == 0 && x + 16 <= width) {
-            const auto* in = reinterpret_cast<const __m128i*>(line + 3 * static_cast<std::size_t>(x));
-            const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(in), paper),
-                                                             _mm_cmpeq_epi8(_mm_loadu_si128(in + 1), paper)),
-                                               _mm_cmpeq_epi8(_mm_loadu_si128(in + 2), paper));
-            if (_mm_movemask_epi8(same) == 0xFFFF) {
-                for (unsigned char* plane : out) {
-                    if (plane != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + x), zero);
-                }
-                x += 16;
-                continue;
-            }
-        }
+    const auto convert = [&](uint32_t x) {
         const unsigned char* pixel = line + 3 * static_cast<std::size_t>(x);
         const uint32_t samples = uint32_t{pixel[0]} | uint32_t{pixel[1]} << 8 | uint32_t{pixel[2]} << 16;
         if (samples != before) {
@@ -347,11 +375,32 @@ void ColourConverter::ConvertThree(const unsigned char* line, unsigned char* con
         for (int i = 0; i < 4; ++i) {
             if (out[i] != nullptr) out[i][x] = inks[i];
         }
-        ++x;
+    };
+    auto x = static_cast<uint32_t>(span.first);
+    const auto end = static_cast<uint32_t>(span.last) + 1;
+    for (; x + 16 <= end; x += 16) {
+        // Which of the 48 samples of these 16 pixels are paper's.
+        const auto* in = reinterpret_cast<const __m128i*>(line + 3 * static_cast<std::size_t>(x));
+        const uint64_t same = static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(in), paper))) |
+                              static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(in + 1), paper))) << 16 |
+                              static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(in + 2), paper))) << 32;
+        if (same == 0) {
+            for (uint32_t i = 0; i < 16; ++i) convert(x + i);
+            continue;
+        }
+        // Paper 16 pixels at a time; then the pixels with ink take theirs.
+        for (unsigned char* plane : out) {
+            if (plane != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + x), zero);
+        }
+        if (same == 0xFFFFFFFFFFFFull) continue;
+        for (uint32_t i = 0; i < 16; ++i) {
+            if (((same >> (3 * i)) & 7) != 7) convert(x + i);
+        }
     }
+    for (; x < end; ++x) convert(x);
     if (split) {
         unsigned char scratch = 0;
-        for (uint32_t i = 0; i < width; ++i) {
+        for (auto i = static_cast<uint32_t>(span.first); i < end; ++i) {
             SplitBlack(black_[i], dark != nullptr ? dark[i] : scratch, light != nullptr ? light[i] : scratch);
         }
     }

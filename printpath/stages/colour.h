@@ -31,6 +31,7 @@
 #include "kit/mode_catalog.h"
 #include "kit/plane_inks.h"
 #include "printpath/sources/raster_format.h"
+#include "printpath/stages/halftone.h"
 
 namespace inkband::printpath {
 
@@ -53,11 +54,19 @@ public:
     // of format.width bytes for each input plane that is not blank.
     void Convert(const unsigned char* line, unsigned char* const* tones);
 
+    // The same for the pixels from the line's first to its last that is not
+    // paper, returned (first > last: a line of paper); the tones outside
+    // them are left as they are, where paper would give 0 in every plane.
+    // Formats without a fast path convert the whole line and return it.
+    Span ConvertInk(const unsigned char* line, unsigned char* const* tones);
+
 private:
     enum class Family { kGrey, kLight, kInk3, kInk4 };
+    bool Fast() const;
     void Unpack(const unsigned char* line);
-    void ConvertFour(const unsigned char* line, unsigned char* const* tones);
-    void ConvertThree(const unsigned char* line, unsigned char* const* tones);
+    void ConvertWhole(const unsigned char* line, unsigned char* const* tones);
+    void ConvertFour(const unsigned char* line, unsigned char* const* tones, Span span);
+    void ConvertThree(const unsigned char* line, unsigned char* const* tones, Span span);
 
     PageFormat format_;
     Family family_;
@@ -66,6 +75,7 @@ private:
     bool mono_ = false;        // black ink alone: the entry has black planes only, or grey was asked
     int planeOf_[kit::kInks];  // per kit::Ink, the plane that takes it, or -1
     std::vector<bool> blank_;
+    std::vector<int> inked_;   // the planes a line's conversion writes
     std::vector<std::vector<unsigned char>> channels_;  // 8-bit samples, per colour
     std::vector<unsigned char> black_;                  // before the black split
 };

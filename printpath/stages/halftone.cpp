@@ -262,37 +262,47 @@ void SolidLevels(const unsigned char* tones, int32_t count, int32_t top, unsigne
     for (; x < count; ++x) levels[x] = static_cast<unsigned char>(tones[x] == 255 ? top : 0);
 }
 
-}  // namespace
-
-Span NonZeroSpan(const unsigned char* levels, uint32_t width) {
-    // 64 bytes a step, ORed into one test, from each end; then bytes.
-    const auto any64 = [levels](uint32_t at) {
-        const auto* in = reinterpret_cast<const __m128i*>(levels + at);
-        const __m128i all = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
-                                         _mm_or_si128(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+// The span of the `width` bytes at `bytes` other than `value`: 64 bytes a
+// step, XORed with it and ORed into one test, from each end; then words of
+// eight and bytes.
+inline Span SpanOf(const unsigned char* bytes, uint32_t width, unsigned char value) {
+    const __m128i other = _mm_set1_epi8(static_cast<char>(value));
+    const uint64_t pattern = uint64_t{value} * 0x0101010101010101ull;
+    const auto any64 = [bytes, other](uint32_t at) {
+        const auto* in = reinterpret_cast<const __m128i*>(bytes + at);
+        const __m128i all = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(in), other),
+                                                      _mm_xor_si128(_mm_loadu_si128(in + 1), other)),
+                                         _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(in + 2), other),
+                                                      _mm_xor_si128(_mm_loadu_si128(in + 3), other)));
         return _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF;
     };
     uint32_t first = 0;
     while (first + 64 <= width && !any64(first)) first += 64;
     while (first + 8 <= width) {
         uint64_t word;
-        std::memcpy(&word, levels + first, 8);
-        if (word != 0) break;
+        std::memcpy(&word, bytes + first, 8);
+        if (word != pattern) break;
         first += 8;
     }
-    while (first < width && levels[first] == 0) ++first;
+    while (first < width && bytes[first] == value) ++first;
     if (first == width) return {static_cast<int32_t>(width), -1};
     uint32_t end = width;
     while (end >= first + 64 && !any64(end - 64)) end -= 64;
     while (end >= first + 8) {
         uint64_t word;
-        std::memcpy(&word, levels + end - 8, 8);
-        if (word != 0) break;
+        std::memcpy(&word, bytes + end - 8, 8);
+        if (word != pattern) break;
         end -= 8;
     }
-    while (levels[end - 1] == 0) --end;
+    while (bytes[end - 1] == value) --end;
     return {static_cast<int32_t>(first), static_cast<int32_t>(end - 1)};
 }
+
+}  // namespace
+
+Span NonZeroSpan(const unsigned char* levels, uint32_t width) { return SpanOf(levels, width, 0); }
+
+Span SpanOtherThan(const unsigned char* bytes, uint32_t count, unsigned char value) { return SpanOf(bytes, count, value); }
 
 unsigned DitherThreshold(uint32_t x, uint32_t y) {
     // Bits of x and x ^ y interleaved and reversed: the 16 x 16 Bayer matrix.
@@ -413,49 +423,83 @@ void LineHalftoner::Diffuse(Group& group, const unsigned char* const* tones, uns
 }
 
 void LineHalftoner::Reduce(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y) {
+    ReduceLine(tones, levels, spans, y, Span{0, static_cast<int32_t>(width_) - 1}, false);
+}
+
+void LineHalftoner::ReduceWithin(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y,
+                                 Span within) {
+    ReduceLine(tones, levels, spans, y, within, true);
+}
+
+// `kept`: the level lines hold the last call's levels, 0 outside written_.
+void LineHalftoner::ReduceLine(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y,
+                               Span within, bool kept) {
     const auto count = planes_.size();
+    if (written_.size() != count) written_.assign(count, Span{0, static_cast<int32_t>(width_) - 1});
+    const auto blankSpan = Span{static_cast<int32_t>(width_), -1};
+    within.first = std::max(within.first, 0);
+    within.last = std::min(within.last, static_cast<int32_t>(width_) - 1);
+    // Level 0 outside [first, last] of plane i's line: only what the last
+    // line left there when the lines are kept, all of it otherwise.
+    const auto clearOutside = [&](std::size_t i, int32_t first, int32_t last) {
+        const Span dirty = kept ? written_[i] : Span{0, static_cast<int32_t>(width_) - 1};
+        if (dirty.first > dirty.last) return;
+        if (first > last) {
+            std::memset(levels[i] + dirty.first, 0, static_cast<std::size_t>(dirty.last - dirty.first + 1));
+            return;
+        }
+        if (dirty.first < first) {
+            std::memset(levels[i] + dirty.first, 0, static_cast<std::size_t>(std::min(first, dirty.last + 1) - dirty.first));
+        }
+        if (dirty.last > last) {
+            const int32_t from = std::max(last + 1, dirty.first);
+            std::memset(levels[i] + from, 0, static_cast<std::size_t>(dirty.last - from + 1));
+        }
+    };
+    // The span of non-zero pixels of plane i's levels from first to last.
+    const auto spanOf = [&](std::size_t i, int32_t first, int32_t last) {
+        if (first > last) return blankSpan;
+        const Span span = NonZeroSpan(levels[i] + first, static_cast<uint32_t>(last - first + 1));
+        return span.first > span.last ? blankSpan : Span{span.first + first, span.last + first};
+    };
     if (method_ == Halftone::kOrderedDither) {
+        // A tone of 0 takes level 0 whatever its threshold.
         unsigned thresholds[16];
         for (uint32_t x = 0; x < 16; ++x) thresholds[x] = DitherThreshold(x, y);
         for (std::size_t i = 0; i < count; ++i) {
             if (tones[i] == nullptr) continue;
             const Plane& plane = planes_[i];
-            for (uint32_t x = 0; x < width_; ++x) {
+            clearOutside(i, within.first, within.last);
+            for (int32_t x = within.first; x <= within.last; ++x) {
                 const int32_t level = (plane.value[tones[i][x]] + static_cast<int32_t>(thresholds[x & 15])) >> kLevelShift;
                 levels[i][x] = static_cast<unsigned char>(std::min(level, plane.top));
             }
-            spans[i] = NonZeroSpan(levels[i], width_);
+            spans[i] = spanOf(i, within.first, within.last);
+            written_[i] = spans[i];
         }
         return;
     }
     // The walk runs from the first to the last pixel with ink in any plane.
     int32_t first = static_cast<int32_t>(width_);
     int32_t last = -1;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (tones[i] == nullptr) continue;
-        const Span span = NonZeroSpan(tones[i], width_);
-        first = std::min(first, span.first);
-        last = std::max(last, span.last);
+    if (within.first <= within.last) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (tones[i] == nullptr) continue;
+            const Span span = NonZeroSpan(tones[i] + within.first, static_cast<uint32_t>(within.last - within.first + 1));
+            if (span.first > span.last) continue;
+            first = std::min(first, span.first + within.first);
+            last = std::max(last, span.last + within.first);
+        }
     }
     // Paper outside the walk: no ink, and no error for the next line.
     for (std::size_t i = 0; i < count; ++i) {
-        if (tones[i] == nullptr) continue;
-        if (first > last) {
-            std::memset(levels[i], 0, width_);
-        } else {
-            std::memset(levels[i], 0, static_cast<std::size_t>(first));
-            std::memset(levels[i] + last + 1, 0, width_ - static_cast<uint32_t>(last) - 1);
-        }
+        if (tones[i] != nullptr) clearOutside(i, first, last);
     }
     for (Group& group : groups_) Diffuse(group, tones, levels, first, last);
     for (std::size_t i = 0; i < count; ++i) {
         if (tones[i] == nullptr) continue;
-        if (first > last) {
-            spans[i] = Span{static_cast<int32_t>(width_), -1};
-            continue;
-        }
-        const Span span = NonZeroSpan(levels[i] + first, static_cast<uint32_t>(last - first + 1));
-        spans[i] = span.first > span.last ? Span{static_cast<int32_t>(width_), -1} : Span{span.first + first, span.last + first};
+        spans[i] = spanOf(i, first, last);
+        written_[i] = spans[i];
     }
     leftToRight_ = !leftToRight_;
 }

@@ -37,6 +37,9 @@ struct Span {
 // The span of non-zero bytes of `levels` (`width` of them).
 Span NonZeroSpan(const unsigned char* levels, uint32_t width);
 
+// The span of the `count` bytes at `bytes` that are not `value`.
+Span SpanOtherThan(const unsigned char* bytes, uint32_t count, unsigned char value);
+
 class LineHalftoner {
 public:
     // One plane for each entry of `levels` (its number of levels, 2 to 16),
@@ -48,6 +51,13 @@ public:
     // and its span of non-zero pixels to spans[i]. A plane whose tones are
     // null is left out.
     void Reduce(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y);
+
+    // The same, for tones that are 0 outside `within` (which is not read)
+    // and level lines that are those of the last call, unchanged since:
+    // only the pixels that call left non-zero outside this line's reach go
+    // back to 0, so that white runs cost next to nothing.
+    void ReduceWithin(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y,
+                      Span within);
 
 private:
     struct Plane {
@@ -64,6 +74,8 @@ private:
         bool clean = true;  // every error is 0
     };
 
+    void ReduceLine(const unsigned char* const* tones, unsigned char* const* levels, Span* spans, uint32_t y,
+                    Span within, bool kept);
     void Diffuse(Group& group, const unsigned char* const* tones, unsigned char* const* levels, int32_t first,
                  int32_t last);
 
@@ -75,6 +87,7 @@ private:
     std::vector<uint16_t> walk_;   // per pixel of the walk, four lanes: value, then the diffused value
     std::vector<uint16_t> paper_;  // per pixel of the walk, four lanes: all ones where no error passes
     std::vector<unsigned char> zeros_;  // tones of the lanes no plane fills
+    std::vector<Span> written_;         // per plane, the span of its last level line
 };
 
 // The 16 x 16 ordered-dither threshold for pixel (x, y), 0 to 255.

@@ -275,6 +275,86 @@ TEST(Colour, ChunkyLinesGiveWhatBandedLinesGive) {
     }
 }
 
+// Lines of paper with runs of ink between white runs, and lines of paper
+// alone: a chunky line converted from its first to its last pixel that is
+// not paper writes within that span what the banded line gives (a pixel at
+// a time), leaves every tone outside it as it was, and outside it the
+// banded line's tones are 0.
+TEST(Colour, OnlyThePixelsBetweenThePaperAreConverted) {
+    std::mt19937 random(31);
+    for (const ColourSpace space : {ColourSpace::kRGB, ColourSpace::kSRGB, ColourSpace::kCMY, ColourSpace::kCMYK, ColourSpace::kKCMY,
+                                    ColourSpace::kW, ColourSpace::kK}) {
+        for (const char letter : {'A', 'C', 'G', 'K', 'N'}) {
+            for (const bool grey : {false, true}) {
+                const kit::CatalogEntry& entry = *kit::FindCatalogEntry(letter);
+                for (const uint32_t width : {1u, 15u, 16u, 17u, 47u, 48u, 100u, 333u}) {
+                    SCOPED_TRACE(testing::Message() << printpath::ColourSpaceName(space) << ", entry " << letter
+                                                    << (grey ? ", grey" : "") << ", " << width << " pixels");
+                    const PageFormat chunky = printpath::ChunkyFormat(space, 8, width, 1, 100, 100);
+                    const PageFormat banded = Banded(space, 8, width);
+                    const auto colours = static_cast<uint32_t>(chunky.colours);
+                    const bool light = space == ColourSpace::kRGB || space == ColourSpace::kSRGB || space == ColourSpace::kW;
+                    const unsigned char paper = light ? 255 : 0;
+                    printpath::ColourConverter fast(chunky, entry, grey);
+                    printpath::ColourConverter plain(banded, entry, grey);
+                    for (int line = 0; line < 6; ++line) {
+                        std::vector<unsigned char> pixels(std::size_t{width} * colours, paper);
+                        for (auto x = static_cast<uint32_t>(random() % (width + 1)); line % 3 != 0 && x < width;) {
+                            const uint32_t run = 1 + static_cast<uint32_t>(random() % 40);
+                            const bool ink = random() % 2 == 0;
+                            for (uint32_t i = 0; i < run && x < width; ++i, ++x) {
+                                for (uint32_t c = 0; ink && c < colours; ++c) {
+                                    // Now and then a sample of paper's beside ones of ink.
+                                    pixels[std::size_t{x} * colours + c] =
+                                        random() % 4 == 0 ? paper : static_cast<unsigned char>(random() % 256);
+                                }
+                            }
+                        }
+                        std::vector<unsigned char> bands(pixels.size());
+                        for (uint32_t x = 0; x < width; ++x) {
+                            for (uint32_t c = 0; c < colours; ++c) bands[std::size_t{c} * width + x] = pixels[std::size_t{x} * colours + c];
+                        }
+                        const auto planes = static_cast<std::size_t>(entry.inputPlaneCount);
+                        std::vector<std::vector<unsigned char>> got(planes, std::vector<unsigned char>(width, 0x5A));
+                        std::vector<std::vector<unsigned char>> expected(planes, std::vector<unsigned char>(width, 0));
+                        std::vector<unsigned char*> gotPointers, expectedPointers;
+                        for (std::size_t p = 0; p < planes; ++p) {
+                            gotPointers.push_back(got[p].data());
+                            expectedPointers.push_back(expected[p].data());
+                        }
+                        const printpath::Span span = fast.ConvertInk(pixels.data(), gotPointers.data());
+                        plain.Convert(bands.data(), expectedPointers.data());
+                        // The pixels that are not paper, a sample at a time.
+                        printpath::Span inked{static_cast<int32_t>(width), -1};
+                        for (uint32_t x = 0; x < width * colours; ++x) {
+                            if (pixels[x] == paper) continue;
+                            inked.first = std::min(inked.first, static_cast<int32_t>(x / colours));
+                            inked.last = static_cast<int32_t>(x / colours);
+                        }
+                        if (span.first != 0 || span.last != static_cast<int32_t>(width) - 1) {
+                            ASSERT_EQ(span.first, inked.first);
+                            ASSERT_EQ(span.last, inked.last);
+                        }
+                        for (std::size_t p = 0; p < planes; ++p) {
+                            // Planes no ink of the page reaches are left alone.
+                            if (fast.PlaneBlank(static_cast<int>(p)) || kit::InkOf(entry, static_cast<int>(p)) == kit::Ink::kExtra) continue;
+                            for (uint32_t x = 0; x < width; ++x) {
+                                const bool within = static_cast<int32_t>(x) >= span.first && static_cast<int32_t>(x) <= span.last;
+                                if (within) {
+                                    ASSERT_EQ(got[p][x], expected[p][x]) << "plane " << entry.inputs[p].letter << ", pixel " << x;
+                                } else {
+                                    ASSERT_EQ(got[p][x], 0x5A) << "plane " << entry.inputs[p].letter << ", pixel " << x;
+                                    ASSERT_EQ(expected[p][x], 0) << "plane " << entry.inputs[p].letter << ", pixel " << x;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- levels
 
 struct Area {
@@ -390,6 +470,30 @@ TEST(Levels, NonZeroSpanIsThatOfEveryByte) {
             const printpath::Span got = printpath::NonZeroSpan(bytes.data(), width);
             ASSERT_EQ(got.first, expected.first) << width;
             ASSERT_EQ(got.last, expected.last) << width;
+        }
+    }
+}
+
+// Lines of every length to a few hundred bytes of one value with a few
+// others at random places: the search for bytes other than a value finds
+// what a byte-by-byte search finds.
+TEST(Levels, SpanOtherThanAValueIsThatOfEveryByte) {
+    std::mt19937 random(6);
+    for (const int value : {0, 255, 17}) {
+        for (uint32_t width = 0; width <= 300; ++width) {
+            for (int round = 0; round < 10; ++round) {
+                std::vector<unsigned char> bytes(width, static_cast<unsigned char>(value));
+                const auto marks = width == 0 ? 0u : static_cast<uint32_t>(random() % 4);
+                for (uint32_t i = 0; i < marks; ++i) {
+                    bytes[random() % width] = static_cast<unsigned char>(value + 1 + random() % 255);
+                }
+                std::vector<unsigned char> other(width);
+                for (uint32_t x = 0; x < width; ++x) other[x] = bytes[x] == value ? 0 : 1;
+                const printpath::Span expected = PlainSpan(other);
+                const printpath::Span got = printpath::SpanOtherThan(bytes.data(), width, static_cast<unsigned char>(value));
+                ASSERT_EQ(got.first, expected.first) << width;
+                ASSERT_EQ(got.last, expected.last) << width;
+            }
         }
     }
 }
@@ -517,6 +621,76 @@ TEST(Levels, ErrorDiffusionEqualsThePlainOne) {
                     const printpath::Span span = PlainSpan(expected[p]);
                     EXPECT_EQ(spans[p].first, span.first);
                     EXPECT_EQ(spans[p].last, span.last);
+                }
+            }
+        }
+    }
+}
+
+// Tone lines with white runs, of paper alone now and then, given with a
+// span around their ink (wider at random, with noise beyond it that must
+// not be read), into level lines kept from line to line: the levels and
+// spans are those of the whole line reduced into fresh level lines, for
+// error diffusion and the dither, with planes now and then left out.
+TEST(Levels, ReducingWithinTheInkEqualsReducingTheWholeLine) {
+    std::mt19937 random(77);
+    for (const printpath::Halftone method : {printpath::Halftone::kErrorDiffusion, printpath::Halftone::kOrderedDither}) {
+        for (const uint32_t width : {1u, 7u, 8u, 9u, 31u, 64u, 65u, 200u, 1000u}) {
+            for (int round = 0; round < 4; ++round) {
+                const std::size_t planes = 1 + random() % 5;
+                std::vector<int> levels;
+                for (std::size_t p = 0; p < planes; ++p) levels.push_back(2 + static_cast<int>(random() % 15));
+                SCOPED_TRACE(testing::Message() << (method == printpath::Halftone::kOrderedDither ? "dither, " : "")
+                                                << "width " << width << ", " << planes << " planes, round " << round);
+                printpath::LineHalftoner whole(method, levels, width);
+                printpath::LineHalftoner within(method, levels, width);
+                std::vector<std::vector<unsigned char>> kept(planes, std::vector<unsigned char>(width, 0));
+                for (uint32_t y = 0; y < 12; ++y) {
+                    // Ink between first and last, paper around it.
+                    const auto first = static_cast<int32_t>(random() % width);
+                    const auto last = std::min(static_cast<int32_t>(width) - 1, first + static_cast<int32_t>(random() % width));
+                    const bool paper = random() % 5 == 0;
+                    std::vector<std::vector<unsigned char>> tones(planes, std::vector<unsigned char>(width, 0));
+                    std::vector<const unsigned char*> given(planes);
+                    for (std::size_t p = 0; p < planes; ++p) {
+                        if (!paper) {
+                            const std::vector<unsigned char> ink = RandomTones(random, width);
+                            std::copy(ink.begin() + first, ink.begin() + last + 1, tones[p].begin() + first);
+                        }
+                        given[p] = random() % 16 == 0 ? nullptr : tones[p].data();
+                    }
+                    // The span given: around the ink, or nothing for paper.
+                    printpath::Span span{static_cast<int32_t>(width), -1};
+                    if (!paper) {
+                        span.first = std::max(0, first - static_cast<int32_t>(random() % 20));
+                        span.last = std::min(static_cast<int32_t>(width) - 1, last + static_cast<int32_t>(random() % 20));
+                    }
+                    std::vector<std::vector<unsigned char>> noisy = tones;
+                    for (auto& plane : noisy) {
+                        for (int32_t x = 0; x < static_cast<int32_t>(width); ++x) {
+                            if (x < span.first || x > span.last) plane[static_cast<std::size_t>(x)] = static_cast<unsigned char>(random());
+                        }
+                    }
+                    std::vector<const unsigned char*> noisyGiven(planes);
+                    for (std::size_t p = 0; p < planes; ++p) noisyGiven[p] = given[p] == nullptr ? nullptr : noisy[p].data();
+
+                    std::vector<std::vector<unsigned char>> expected(planes, std::vector<unsigned char>(width, 0xEE));
+                    std::vector<unsigned char*> expectedOut(planes);
+                    std::vector<unsigned char*> keptOut(planes);
+                    for (std::size_t p = 0; p < planes; ++p) {
+                        expectedOut[p] = expected[p].data();
+                        keptOut[p] = kept[p].data();
+                    }
+                    std::vector<printpath::Span> expectedSpans(planes, printpath::Span{-7, -7});
+                    std::vector<printpath::Span> spans(planes, printpath::Span{-7, -7});
+                    whole.Reduce(given.data(), expectedOut.data(), expectedSpans.data(), y);
+                    within.ReduceWithin(noisyGiven.data(), keptOut.data(), spans.data(), y, span);
+                    for (std::size_t p = 0; p < planes; ++p) {
+                        if (given[p] == nullptr) continue;
+                        ASSERT_EQ(kept[p], expected[p]) << "plane " << p << " (" << levels[p] << " levels), line " << y;
+                        EXPECT_EQ(spans[p].first, expectedSpans[p].first);
+                        EXPECT_EQ(spans[p].last, expectedSpans[p].last);
+                    }
                 }
             }
         }
