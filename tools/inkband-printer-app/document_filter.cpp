@@ -30,7 +30,7 @@ struct Options {
 printpath::GhostscriptRequest RenderRequest(pappl_job_t* job, const pappl_pr_options_t& options,
                                             const printpath::PrintRequest& request) {
     printpath::GhostscriptRequest render;
-    render.input = papplJobGetFilename(job);
+    render.input = papplJobGetFilename(job);  // not null: FilterDocument checks
     render.name = std::string("the document of job ") + std::to_string(papplJobGetID(job));
     render.xdpi = static_cast<uint32_t>(options.printer_resolution[0]);
     render.ydpi = static_cast<uint32_t>(options.printer_resolution[1]);
@@ -55,6 +55,12 @@ printpath::GhostscriptRequest RenderRequest(pappl_job_t* job, const pappl_pr_opt
 bool FilterDocument(pappl_job_t* job, pappl_device_t* device, void*) {
     const kit::CatalogEntry* entry = EntryOfPrinter(papplJobGetPrinter(job));
     if (entry == nullptr || !DocumentWithinLimit(job)) return false;
+    // A job that PAPPL aborts before it runs (another job holding the
+    // printer) may come without its document.
+    if (papplJobGetFilename(job) == nullptr) {
+        TellFailure(job, "the job has no document to print", PAPPL_JREASON_NONE);
+        return false;
+    }
     Options options{papplJobCreatePrintOptions(job, 0, !kit::BlackOnly(*entry))};
     if (options.options == nullptr) return false;
     printpath::PrintRequest request;

@@ -116,7 +116,12 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
 
 bool PrintRawFile(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     if (!DocumentWithinLimit(job)) return false;
-    const int fd = open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
+    const char* filename = papplJobGetFilename(job);
+    if (filename == nullptr) {
+        TellFailure(job, "the job has no document to print", PAPPL_JREASON_NONE);
+        return false;
+    }
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         TellFailure(job, std::string("cannot read the document: ") + std::strerror(errno), PAPPL_JREASON_NONE);
         return false;
