@@ -19,21 +19,6 @@ namespace fs = std::filesystem;
 
 std::string PrinterAppPath() { return INKBAND_PRINTER_APP; }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(fd);
-    return port;
-}
-
 std::map<std::string, std::string> IppAttributes(const std::string& output) {
     std::map<std::string, std::string> attributes;
     std::size_t start = 0;

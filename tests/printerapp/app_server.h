@@ -19,8 +19,6 @@ namespace inkband::test {
 
 std::string PrinterAppPath();  // the program, from the build
 
-// A loopback port nobody listens on now.
-int FreePort();
 
 // The attributes of an `ipptool -tv` answer: name to value as ipptool
 // prints them ("job-state" -> "completed"); the last of a name wins.

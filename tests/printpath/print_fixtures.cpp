@@ -1,8 +1,11 @@
 #include "print_fixtures.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -26,6 +29,21 @@
 extern char** environ;
 
 namespace inkband::test {
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+}
 
 std::string TestPagePath() { return INKBAND_TEST_PAGE; }
 std::string RegistrationPagePath() { return INKBAND_REGISTRATION_PAGE; }

@@ -19,6 +19,9 @@
 namespace inkband::test {
 
 // The test page (tests/printpath/test_page.ps) and the programs, from the build.
+// A loopback port nobody listens on now, for a test server; -1 for none.
+int FreePort();
+
 std::string TestPagePath();
 std::string RegistrationPagePath();  // tests/printpath/registration_page.ps
 std::string FilterPath();          // rastertoinkband

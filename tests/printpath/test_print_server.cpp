@@ -36,22 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSystemCupsExec = "/usr/lib/cups/daemon/cups-exec";
 
-// A loopback port nobody listens on now.
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(fd);
-    return port;
-}
-
 class CupsServer : public testing::Test {
 protected:
     void SetUp() override {
